@@ -1,0 +1,50 @@
+# Resource data compiled into the app: each blob is a file produced at build
+# time (by a tool in tools/) and embedded with the assembler's .incbin, which
+# is far faster than turning megabytes into C++ source.
+#
+# A blob file registers itself with zelvaron_add_resource(name file) from one
+# of the cmake/resource-*.cmake files; a blob nobody registered stays empty.
+
+set(ZELVARON_RESOURCE_NAMES factory_presets sprite_archive)
+set(ZELVARON_RESOURCE_DIR ${CMAKE_BINARY_DIR}/resources)
+file(MAKE_DIRECTORY ${ZELVARON_RESOURCE_DIR})
+
+function(zelvaron_add_resource name file)
+    set_property(GLOBAL PROPERTY ZELVARON_RESOURCE_${name} ${file})
+endfunction()
+
+file(GLOB ZELVARON_RESOURCE_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/resource-*.cmake)
+foreach(script IN LISTS ZELVARON_RESOURCE_SCRIPTS)
+    include(${script})
+endforeach()
+
+set(asm "${ZELVARON_RESOURCE_DIR}/BinaryResources.S")
+set(asm_text "")
+set(asm_deps "")
+foreach(name IN LISTS ZELVARON_RESOURCE_NAMES)
+    get_property(file GLOBAL PROPERTY ZELVARON_RESOURCE_${name})
+    if(NOT file)
+        set(file ${ZELVARON_RESOURCE_DIR}/${name}.empty)
+        file(TOUCH ${file})
+    endif()
+    list(APPEND asm_deps ${file})
+    string(APPEND asm_text
+        "    .section .rodata.zelv_${name},\"a\"\n"
+        "    .balign 16\n"
+        "    .global zelv_res_${name}_begin\n"
+        "zelv_res_${name}_begin:\n"
+        "    .incbin \"${file}\"\n"
+        "    .global zelv_res_${name}_end\n"
+        "zelv_res_${name}_end:\n"
+        "    .byte 0\n")
+endforeach()
+string(APPEND asm_text "    .section .note.GNU-stack,\"\",@progbits\n")
+file(GENERATE OUTPUT ${asm} CONTENT "${asm_text}")
+
+add_library(ZelvaronResources STATIC ${asm} ${CMAKE_SOURCE_DIR}/src/resources/BinaryResources.cpp)
+set_source_files_properties(${asm} PROPERTIES OBJECT_DEPENDS "${asm_deps}")
+target_link_libraries(ZelvaronResources PUBLIC ZelvaronCore)
+
+# Tools link this instead: they run before the blobs exist.
+add_library(ZelvaronNoResources STATIC ${CMAKE_SOURCE_DIR}/src/resources/NoResources.cpp)
+target_link_libraries(ZelvaronNoResources PUBLIC ZelvaronCore)
