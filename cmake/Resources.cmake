@@ -41,10 +41,12 @@ endforeach()
 string(APPEND asm_text "    .section .note.GNU-stack,\"\",@progbits\n")
 file(GENERATE OUTPUT ${asm} CONTENT "${asm_text}")
 
-add_library(ZelvaronResources STATIC ${asm} ${CMAKE_SOURCE_DIR}/src/resources/BinaryResources.cpp)
+# Object libraries: their objects go straight into each program, so the link
+# order against the core's static archive does not matter.
+add_library(ZelvaronResources OBJECT ${asm} ${CMAKE_SOURCE_DIR}/src/resources/BinaryResources.cpp)
 set_source_files_properties(${asm} PROPERTIES OBJECT_DEPENDS "${asm_deps}")
-target_link_libraries(ZelvaronResources PUBLIC ZelvaronCore)
+target_include_directories(ZelvaronResources PRIVATE ${CMAKE_SOURCE_DIR}/src)
 
 # Tools link this instead: they run before the blobs exist.
-add_library(ZelvaronNoResources STATIC ${CMAKE_SOURCE_DIR}/src/resources/NoResources.cpp)
-target_link_libraries(ZelvaronNoResources PUBLIC ZelvaronCore)
+add_library(ZelvaronNoResources OBJECT ${CMAKE_SOURCE_DIR}/src/resources/NoResources.cpp)
+target_include_directories(ZelvaronNoResources PRIVATE ${CMAKE_SOURCE_DIR}/src)
