@@ -118,7 +118,8 @@ TEST_F(ParameterLayoutTest, BoundaryRowsHaveTheirIndexNameKindRangeAndDefault)
         const auto& range = p.getNormalisableRange();
         EXPECT_FLOAT_EQ(range.start, row.min);
         EXPECT_FLOAT_EQ(range.end, row.max);
-        EXPECT_NEAR(param(row.id), row.def, 1.0e-5f + std::abs(row.def) * 1.0e-6f); // defaults pass a normalise round trip
+        // Defaults pass a normalise round trip; the processor itself holds the start-up preset's values.
+        EXPECT_NEAR(p.convertFrom0to1(p.getDefaultValue()), row.def, 1.0e-5f + std::abs(row.def) * 1.0e-6f);
         switch (row.kind)
         {
             case F:
@@ -151,7 +152,7 @@ TEST_F(ParameterLayoutTest, SkewedDefaultsSitWhereTheSkewPutsThem)
     struct Row { const char* id; float normalised; };
     for (const auto& row : { Row { "filter_cutoff", 0.7066f }, Row { "fx_delay_time", 0.4283f },
                              Row { "attack", 0.0798f } })
-        EXPECT_NEAR(ranged(row.id).getValue(), row.normalised, 1.0e-4f) << row.id;
+        EXPECT_NEAR(ranged(row.id).getDefaultValue(), row.normalised, 1.0e-4f) << row.id;
     EXPECT_NEAR(ranged("fx_reverb_predelay").convertTo0to1(100.0f), 0.7071f, 1.0e-4f);
 }
 
