@@ -1,0 +1,89 @@
+#include "voice/OrvikLfo.h"
+
+double OrvikLfo::noteLengthSeconds (int noteIndex, float tempoBpm) noexcept
+{
+    // A tempo that is not a number counts as 1 bpm as well.
+    const auto bpm = tempoBpm > 1.0f ? (double) tempoBpm : 1.0;
+    return (double) noteLengthBeats (noteIndex) * 60.0 / bpm;
+}
+
+void OrvikLfo::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    phase = 0.0;
+    shValue = 0.0f;
+    fadeCount = 0.0;
+}
+
+void OrvikLfo::setRate (double hz) noexcept
+{
+    increment = sampleRate > 0.0 ? hz / sampleRate : 0.0;
+}
+
+void OrvikLfo::setSynced (int noteIndex, float tempoBpm) noexcept
+{
+    const auto period = noteLengthSeconds (noteIndex, tempoBpm);
+    increment = (period > 0.0 && sampleRate > 0.0) ? 1.0 / (period * sampleRate) : 0.0;
+}
+
+void OrvikLfo::setDelayAndFade (double delaySeconds, double fadeSeconds) noexcept
+{
+    delaySamples = delaySeconds * sampleRate;
+    fadeSamples = fadeSeconds * sampleRate;
+}
+
+void OrvikLfo::restart (bool retrigger) noexcept
+{
+    delayCount = 0.0;
+    fadeCount = 0.0;
+
+    if (retrigger)
+    {
+        phase = 0.0;
+        shValue = 2.0f * random.nextFloat() - 1.0f;
+    }
+}
+
+void OrvikLfo::reset() noexcept
+{
+    phase = 0.0;
+    shValue = 0.0f;
+    delayCount = 0.0;
+    fadeCount = 0.0;
+}
+
+float OrvikLfo::getNextSample() noexcept
+{
+    if (delaySamples > 0.0 && delayCount < delaySamples)
+    {
+        delayCount += 1.0;
+        return 0.0f;
+    }
+
+    auto fade = 1.0;
+
+    if (fadeSamples > 0.0)
+    {
+        fade = juce::jlimit (0.0, 1.0, fadeCount / fadeSamples);
+        fadeCount += 1.0;
+    }
+
+    const auto value = waveValue (phase);
+
+    phase += increment;
+
+    if (! (phase >= 0.0 && phase < 1.0))
+    {
+        // Steps of a cycle or more (extreme tempos) and negative rates wrap by
+        // whole cycles, so the phase stays within [0, 1).
+        phase -= std::floor (phase);
+
+        if (! (phase >= 0.0 && phase < 1.0))
+            phase = 0.0;
+
+        if (wave == sampleAndHold)
+            shValue = 2.0f * random.nextFloat() - 1.0f;
+    }
+
+    return (float) fade * value * depth;
+}
