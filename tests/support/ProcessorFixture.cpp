@@ -8,8 +8,9 @@ namespace zelv::test
 ScopedTemporaryHome::ScopedTemporaryHome()
 {
     previousHome = juce::SystemStats::getEnvironmentVariable("HOME", {});
+    // Unique per process and fixture: CTest runs test processes in parallel.
     home = juce::File::getSpecialLocation(juce::File::tempDirectory)
-               .getNonexistentChildFile("zelvaron-test-home", {}, false);
+               .getChildFile("zelvaron-test-home-" + juce::Uuid().toString());
     home.createDirectory();
     ::setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
 }

@@ -1,0 +1,52 @@
+#pragma once
+
+// Reading preset documents and the plugin state's XML safely: untrusted text
+// is size- and depth-checked before JUCE's recursive parser sees it, and
+// numbers that are not finite never come out of here.
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace zelv::presets
+{
+// A preset is a few kilobytes; anything this large is not one.
+inline constexpr size_t maxDocumentBytes = 4 * 1024 * 1024;
+// Presets nest three deep. JUCE's parser recurses once per level.
+inline constexpr int maxElementDepth = 256;
+
+inline const char* const presetRootTag = "ZelvaronPreset";
+inline const char* const presetExtension = ".zelvpreset";
+inline const char* const paramTag = "PARAM";
+
+// True when the text is small enough, declares no DTD and nests no deeper than
+// maxElementDepth (counted conservatively, never below what the parser would reach).
+bool isSafeToParse(const juce::String& text);
+
+// The whole document's root element, or nothing when the text is unsafe or does not parse.
+std::unique_ptr<juce::XmlElement> parseDocument(const juce::String& text);
+
+// Reads a whole stream as text; nothing when it holds more than maxDocumentBytes.
+std::optional<juce::String> readText(juce::InputStream& in);
+// Reads a regular file (no devices, pipes or folders) as text, bounded as above.
+std::optional<juce::String> readTextFile(const juce::File& file);
+
+bool hasPresetRoot(const juce::XmlElement& root);
+
+// "name" when present (even empty), else the file name without its extension.
+juce::String presetName(const juce::XmlElement& root, const juce::String& fileName);
+// "category" when present, else "FX".
+juce::String presetCategory(const juce::XmlElement& root);
+
+// The lenient number of an attribute, narrowed to float; nothing when the
+// attribute is absent or its number is not finite as a float.
+std::optional<float> finiteAttribute(const juce::XmlElement& element, const juce::String& attribute);
+
+// The ID-to-value map of the first child whose tag is stateType (ignoring case):
+// one pair per "PARAM" child in document order, later IDs replacing earlier ones,
+// 0 for a value that is missing or not a finite number. Nothing without a state element.
+std::optional<std::map<juce::String, float>> readParameterValues(const juce::XmlElement& root,
+                                                                 const juce::String& stateType);
+} // namespace zelv::presets
