@@ -108,7 +108,7 @@ private:
     int chooseOversamplingFactor() const;
     void reprimeVoices(double voiceRate);
     void prepareAudioPath(); // sizes the callback's working storage
-    void chooseBlockFactor(); // stage 5: switches now or at the block's end
+    void chooseBlockFactor(); // the wanted factor: applied now, or at the end of the block
     void renderVoices(juce::AudioBuffer<float>& buffer, int numSamples);
     void finishSwitch(juce::AudioBuffer<float>& buffer, int numSamples);
 

@@ -1,0 +1,237 @@
+// The audio callback: MIDI pre-pass and voice modes, the oversampled voice
+// render with its mix and down-sampling, the global effects, the
+// oversampling-switch fades, the output stage and the meters.
+#include "processor/OutputStage.h"
+#include "processor/PluginProcessor.h"
+#include "processor/VoiceMix.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace
+{
+// Room for four layer copies of every incoming event plus a re-voicing of
+// every held note; far more than a device buffer brings.
+constexpr int voiceEventBytes = 1 << 17;
+constexpr int legatoCapacity = 4096;
+
+struct SynthControl final : VoiceModeRouter::SynthControl
+{
+    explicit SynthControl(juce::Synthesiser& s) : synth(s) {}
+    void allNotesOff(int midiChannel, bool allowTailOff) override { synth.allNotesOff(midiChannel, allowTailOff); }
+    juce::Synthesiser& synth;
+};
+
+float readRaw(const std::atomic<float>* p, float fallback) noexcept
+{
+    return p != nullptr ? p->load(std::memory_order_relaxed) : fallback;
+}
+
+void replaceNonFinite(float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (!std::isfinite(samples[i]))
+            samples[i] = 0.0f;
+}
+
+// Walks the block's voice event list once, handing the synthesiser the
+// events of each render segment and the mono voice its glides in between.
+class SegmentRenderer
+{
+public:
+    SegmentRenderer(OrviksynthAudioProcessor& p, int oversamplingFactor)
+        : processor(p),
+          factor(oversamplingFactor),
+          event(p.voiceEvents.cbegin()),
+          eventsEnd(p.voiceEvents.cend()),
+          moves(p.voiceRouter.getLegatoMoves())
+    {
+    }
+
+    // Renders the chunk of device samples [chunkStart, chunkStart + chunkLength)
+    // into the work buffer from sample 0; the last chunk takes every remaining event.
+    void renderChunk(int chunkStart, int chunkLength, bool lastChunk)
+    {
+        const int length = chunkLength * factor;
+        const int chunkEnd = chunkStart + chunkLength;
+        int segmentStart = 0;
+
+        while (nextMove < moves.size() && (lastChunk || moves[nextMove].sample < chunkEnd))
+        {
+            const auto& move = moves[nextMove++];
+            const int at = juce::jlimit(segmentStart, length, (move.sample - chunkStart) * factor);
+
+            // Events before the glide's position, then those at it that came before the glide.
+            collect(chunkStart, move.sample, move.eventsBefore, segmentStart);
+            render(segmentStart, at - segmentStart);
+            collect(chunkStart, move.sample + 1, move.eventsBefore, at);
+            render(at, 0);
+
+            if (processor.monoVoice != nullptr)
+                processor.monoVoice->legatoTo(move.note, move.velocity);
+
+            segmentStart = at;
+        }
+
+        collect(chunkStart, lastChunk ? INT_MAX : chunkEnd, INT_MAX, segmentStart);
+        render(segmentStart, length - segmentStart);
+    }
+
+private:
+    // Moves the next events, up to a sample and an event index, into the
+    // chunk's event list at oversampled positions no earlier than minPosition.
+    void collect(int chunkStart, int beforeSample, int beforeIndex, int minPosition)
+    {
+        auto& chunkEvents = processor.subBlockMidi;
+        chunkEvents.clear();
+
+        while (event != eventsEnd && eventIndex < beforeIndex)
+        {
+            const auto metadata = *event;
+            if (metadata.samplePosition >= beforeSample)
+                break;
+
+            const int position = std::max((metadata.samplePosition - chunkStart) * factor, minPosition);
+            chunkEvents.addEvent(metadata.data, metadata.numBytes, position);
+            ++event;
+            ++eventIndex;
+        }
+    }
+
+    // The synthesiser handles an event at or past the end of its range twice,
+    // so a segment never holds one: events at a segment's end go into a
+    // zero-length call of their own.
+    void render(int startSample, int numSamples)
+    {
+        if (numSamples > 0 || !processor.subBlockMidi.isEmpty())
+            processor.synth.renderNextBlock(processor.workBuffer, processor.subBlockMidi, startSample, numSamples);
+    }
+
+    OrviksynthAudioProcessor& processor;
+    const int factor;
+    juce::MidiBufferIterator event, eventsEnd;
+    int eventIndex = 0;
+    const std::vector<VoiceModeRouter::LegatoMove>& moves;
+    size_t nextMove = 0;
+};
+} // namespace
+
+//==============================================================================
+void OrviksynthAudioProcessor::prepareAudioPath()
+{
+    voiceEvents.ensureSize(voiceEventBytes);
+    subBlockMidi.ensureSize(voiceEventBytes);
+    voiceRouter.prepare(legatoCapacity);
+    effects.prepare(*this);
+
+    voiceModeParam = apvts.getRawParameterValue("voice_mode");
+    stackVoicesParam = apvts.getRawParameterValue("stack_voices");
+    hqParam = apvts.getRawParameterValue("hq");
+}
+
+void OrviksynthAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    if (VoiceModeRouter::containsNoteOn(midi))
+        noteOnFlag.store(true);
+
+    juce::ScopedNoDenormals noDenormals;
+    buffer.clear();
+
+    if (oversamplingFactor == 0 || oversampler2x == nullptr || oversampler4x == nullptr)
+        return;
+
+    // Without a stereo pair the notes are still handled; the output stays silent.
+    const int numSamples = buffer.getNumChannels() >= 2 ? buffer.getNumSamples() : 0;
+
+    SynthControl control(synth);
+    VoiceModeRouter::applyControllers(midi, sharedMidiState, reverbSend, control);
+    voiceRouter.route(midi, numSamples, VoiceModeRouter::modeFromRaw(readRaw(voiceModeParam, 0.0f)),
+                      VoiceModeRouter::stackCountFromRaw(readRaw(stackVoicesParam, 1.0f)), voiceEvents, control);
+
+    // An empty block neither starts a switch nor uses up a pending fade-in.
+    if (numSamples > 0)
+        chooseBlockFactor();
+
+    renderVoices(buffer, numSamples);
+
+    if (numSamples == 0)
+        return;
+
+    effects.process(buffer, numSamples);
+    finishSwitch(buffer, numSamples);
+
+    OutputStage::applyGainAndLimiter(buffer, numSamples);
+    OutputStage::raiseMeter(peakLeft, OutputStage::blockPeak(buffer, 0, numSamples));
+    OutputStage::raiseMeter(peakRight, OutputStage::blockPeak(buffer, 1, numSamples));
+}
+
+void OrviksynthAudioProcessor::chooseBlockFactor()
+{
+    const int wanted = (isNonRealtime() || hqParam == nullptr || hqParam->load() > 0.5f) ? 4 : 2;
+    pendingFactor = 0;
+
+    if (wanted == oversamplingFactor || oversampler2x == nullptr || oversampler4x == nullptr)
+        return;
+
+    if (oversamplingFactor == 0)
+    {
+        reprimeVoices(wanted * deviceSampleRate);
+        switchOversampling(wanted);
+    }
+    else
+    {
+        pendingFactor = wanted;
+    }
+}
+
+void OrviksynthAudioProcessor::renderVoices(juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    const int factor = oversamplingFactor;
+    auto& oversampler = factor == 4 ? *oversampler4x : *oversampler2x;
+    SegmentRenderer renderer(*this, factor);
+
+    if (numSamples == 0)
+    {
+        renderer.renderChunk(0, 0, true);
+        return;
+    }
+
+    juce::dsp::AudioBlock<float> output(buffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
+
+    for (int pos = 0; pos < numSamples; pos += maxBlockSize)
+    {
+        const int chunk = std::min(numSamples - pos, maxBlockSize);
+        const int length = chunk * factor;
+
+        for (int channel = 0; channel < workBuffer.getNumChannels(); ++channel)
+            workBuffer.clear(channel, 0, length);
+
+        renderer.renderChunk(pos, chunk, pos + chunk >= numSamples);
+
+        auto chunkBlock = output.getSubBlock((size_t) pos, (size_t) chunk);
+        auto oversampled = oversampler.processSamplesUp(chunkBlock);
+        VoiceMix::mixWorkBuffer(workBuffer, oversampled.getChannelPointer(0), oversampled.getChannelPointer(1), length);
+        oversampler.processSamplesDown(chunkBlock);
+
+        replaceNonFinite(chunkBlock.getChannelPointer(0), chunk);
+        replaceNonFinite(chunkBlock.getChannelPointer(1), chunk);
+    }
+}
+
+void OrviksynthAudioProcessor::finishSwitch(juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    if (pendingFactor == 0 && !fadeInNext)
+        return;
+
+    OutputStage::applySwitchFades(buffer, numSamples, OutputStage::switchFadeLength(deviceSampleRate, numSamples),
+                                  fadeInNext, pendingFactor != 0);
+    fadeInNext = false;
+
+    if (pendingFactor != 0)
+    {
+        switchOversampling(pendingFactor);
+        pendingFactor = 0;
+        fadeInNext = true;
+    }
+}
