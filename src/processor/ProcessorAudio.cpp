@@ -18,9 +18,11 @@ constexpr int legatoCapacity = 4096;
 
 struct SynthControl final : VoiceModeRouter::SynthControl
 {
-    explicit SynthControl(juce::Synthesiser& s) : synth(s) {}
+    SynthControl(juce::Synthesiser& s, const juce::SynthesiserVoice* mono) : synth(s), monoVoice(mono) {}
     void allNotesOff(int midiChannel, bool allowTailOff) override { synth.allNotesOff(midiChannel, allowTailOff); }
+    bool isMonoVoiceSounding() const override { return monoVoice != nullptr && monoVoice->isVoiceActive(); }
     juce::Synthesiser& synth;
+    const juce::SynthesiserVoice* monoVoice;
 };
 
 float readRaw(const std::atomic<float>* p, float fallback) noexcept
@@ -144,7 +146,7 @@ void OrviksynthAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, ju
     // Without a stereo pair the notes are still handled; the output stays silent.
     const int numSamples = buffer.getNumChannels() >= 2 ? buffer.getNumSamples() : 0;
 
-    SynthControl control(synth);
+    SynthControl control(synth, monoVoice);
     VoiceModeRouter::applyControllers(midi, sharedMidiState, reverbSend, control);
     voiceRouter.route(midi, numSamples, VoiceModeRouter::modeFromRaw(readRaw(voiceModeParam, 0.0f)),
                       VoiceModeRouter::stackCountFromRaw(readRaw(stackVoicesParam, 1.0f)), voiceEvents, control);

@@ -134,6 +134,8 @@ void VoiceModeRouter::route(const juce::MidiBuffer& input, int numSamples, int m
         notes.lastStackCount = stackCount;
     }
 
+    monoVoiceSounding = synth.isMonoVoiceSounding();
+
     if (isMonoMode(mode))
         routeMono(input, numSamples, voiceEvents);
     else
@@ -184,10 +186,13 @@ void VoiceModeRouter::routeMono(const juce::MidiBuffer& input, int numSamples, j
             removeFromStack(note);
             heldNotes.emplace_back(note, velocity);
 
-            if (heldNotes.size() == 1)
+            // A voice that has ended by itself is free again: moving it would
+            // sound a note the synthesiser does not know about, so start afresh.
+            if (heldNotes.size() == 1 || !monoVoiceSounding)
             {
                 notes.lastNote = note;
                 monoChannel = e.channel();
+                monoVoiceSounding = true;
                 add(out, e.data, e.numBytes, sample);
             }
             else
@@ -201,7 +206,8 @@ void VoiceModeRouter::routeMono(const juce::MidiBuffer& input, int numSamples, j
 
             if (!heldNotes.empty())
             {
-                addLegatoMove(sample, heldNotes.back().first, heldNotes.back().second);
+                if (monoVoiceSounding)
+                    addLegatoMove(sample, heldNotes.back().first, heldNotes.back().second);
             }
             else if (notes.lastNote >= 0)
             {

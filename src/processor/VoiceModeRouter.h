@@ -51,6 +51,9 @@ public:
     {
         virtual ~SynthControl() = default;
         virtual void allNotesOff(int midiChannel, bool allowTailOff) = 0;
+        /** False once the mono voice has ended by itself (an envelope that
+            decayed to silence) while keys are still held. */
+        virtual bool isMonoVoiceSounding() const { return true; }
     };
 
     /** A glide of the mono voice to a new note. It is due at `sample`, after
@@ -114,4 +117,5 @@ private:
     std::vector<LegatoMove> legatoMoves;
     int monoChannel = 1;
     int eventsAdded = 0;
+    bool monoVoiceSounding = true;
 };

@@ -36,7 +36,9 @@ struct RecordingSynth : VoiceModeRouter::SynthControl
     {
         calls.push_back("allNotesOff " + std::to_string(channel) + (allowTailOff ? " tail" : " cut"));
     }
+    bool isMonoVoiceSounding() const override { return monoSounding; }
     std::vector<std::string> calls;
+    bool monoSounding = true;
 };
 
 std::string describe(const juce::uint8* data, int numBytes)
@@ -189,6 +191,25 @@ TEST(VoiceModeRouter, AllOffOnTheMonoChannelForgetsHeldKeys)
                   (Trace { "cc" + std::to_string(controller) + "/1", "on 72/1 v100" }));
         EXPECT_EQ(h.noteStack.size(), 1u);
         EXPECT_EQ(h.block(Mode::mono, 1, { { 0, off(72) } }), (Trace { "off 72/1" }));
+    }
+}
+
+TEST(VoiceModeRouter, AMonoVoiceThatEndedByItselfIsStartedAfreshNotMoved)
+{
+    for (int mode : { Mode::mono, Mode::legato, Mode::unisonMono })
+    {
+        Harness h;
+        h.block(mode, 1, { { 0, on(60) }, { 10, on(64) } });
+
+        // The envelope decayed to silence and the synthesiser freed the voice while both keys are held.
+        h.synth.monoSounding = false;
+        EXPECT_EQ(h.block(mode, 1, { { 0, off(64) } }), Trace {}) << "no glide of a free voice";
+        EXPECT_EQ(h.block(mode, 1, { { 0, on(67, 90, 2) }, { 10, on(69) } }), (Trace { "on 67/2 v90", "legato 69" }))
+            << "the next key starts a tracked note, later keys glide it";
+        EXPECT_EQ(h.lastNote, 67);
+        h.synth.monoSounding = true;
+        EXPECT_EQ(h.block(mode, 1, { { 0, off(69) }, { 5, off(67) }, { 10, off(60) } }),
+                  (Trace { "legato 67", "legato 60", "off 67/2" }));
     }
 }
 
