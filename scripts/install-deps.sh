@@ -11,7 +11,6 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool imagemagick
-    nodejs npm
 )
 
 missing=()
@@ -20,6 +19,10 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
+# npm fetches the panel font; any working npm will do (it may come with another Node.js build).
+if ! command -v npm >/dev/null 2>&1; then
+    missing+=(nodejs npm)
+fi
 
 if ((${#missing[@]})); then
     echo "Installing: ${missing[*]}"
