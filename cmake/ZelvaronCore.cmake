@@ -52,6 +52,5 @@ target_link_libraries(ZelvaronCore
 target_include_directories(ZelvaronCore PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_definitions(ZelvaronCore PUBLIC
     ${ZELVARON_JUCE_CONFIG}
-    JUCE_STANDALONE_APPLICATION=1
     $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
     $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1 _NDEBUG=1>)

@@ -1,10 +1,6 @@
 // Time to build the asset store, split into reading the archive, decoding the
 // pictures and deriving sprites, and the picture memory the store holds.
-// Runs on the shipped archive when the application has one, and always on a
-// synthetic archive of the same size (167 PNGs, 292 MiB decoded).
-
-#include "../../tests/assets/AssetArchiveBuilder.h"
-#include "SpriteLayoutTable.h"
+// Runs on the archive the application embeds.
 
 #include "resources/BinaryResources.h"
 #include "ui/assets/AssetLoading.h"
@@ -23,85 +19,18 @@ juce::ScopedJuceInitialiser_GUI& gui()
     return initialiser;
 }
 
-// Artwork-like content: soft gradients, a transparent margin, shapes and a
-// faint grain (the grain keeps the PNGs from compressing unrealistically well).
-juce::Image artworkPicture(int w, int h, juce::Random& random)
-{
-    juce::Image image(juce::Image::ARGB, w, h, true);
-    {
-        juce::Graphics g(image);
-        const juce::Colour a(random.nextInt() | 0xff000000), b(random.nextInt() | 0xff000000);
-        g.setGradientFill(juce::ColourGradient(a, 0, 0, b, (float) w, (float) h, false));
-        g.fillRoundedRectangle(image.getBounds().toFloat().reduced(juce::jmin(w, h) * 0.05f), juce::jmin(w, h) * 0.1f);
-        for (int i = 0; i < 12; ++i)
-        {
-            g.setColour(juce::Colour(random.nextInt()).withAlpha(0.6f));
-            g.fillEllipse(random.nextFloat() * (float) w, random.nextFloat() * (float) h, (float) w * 0.2f, (float) h * 0.2f);
-        }
-    }
-
-    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readWrite);
-    for (int y = 0; y < h; ++y)
-    {
-        auto* p = reinterpret_cast<juce::PixelARGB*>(data.getLinePointer(y));
-        for (int x = 0; x < w; ++x)
-            if (p[x].getAlpha() == 255)
-            {
-                const int grain = random.nextInt(5) - 2;
-                p[x].setARGB(255, (juce::uint8) juce::jlimit(0, 255, p[x].getRed() + grain),
-                             (juce::uint8) juce::jlimit(0, 255, p[x].getGreen() + grain),
-                             (juce::uint8) juce::jlimit(0, 255, p[x].getBlue() + grain));
-            }
-    }
-    return image;
-}
-
-juce::MemoryBlock buildSyntheticArchive()
-{
-    juce::Random random(1234);
-    std::vector<assettest::Member> members;
-    std::vector<assettest::Section> sections;
-
-    for (const auto& e : assetbench::panelLayout)
-    {
-        if (sections.empty() || sections.back().name != e.section)
-            sections.push_back({ e.section, {} });
-
-        const juce::String file = juce::String(e.name) == "SFONDO" ? "SFONDO_5700x4200.png" : juce::String(e.name) + ".png";
-        sections.back().elements.emplace_back(e.name, assettest::elementJson(file, e.x, e.y, e.w, e.h));
-
-        int w = 0, h = 0;
-        assetbench::pictureSizeOf(e, w, h);
-        members.emplace_back(file, assettest::pngOf(artworkPicture(w, h, random)));
-    }
-
-    members.emplace_back(zelv::assetload::layoutMemberName, assettest::bytesOf(assettest::layoutJson(sections)));
-    const juce::MemoryBlock font = assettest::realFontBytes();
-    if (!font.isEmpty())
-        members.emplace_back(zelv::assetload::fontMemberName, font);
-    return assettest::zipOf(members, 0);
-}
-
 struct Archive
 {
     const void* data;
     size_t size;
 };
 
-// Argument 0: synthetic archive; 1: the shipped one.
-bool archiveFor(const benchmark::State& state, Archive& archive)
+bool archiveFor(const benchmark::State&, Archive& archive)
 {
     gui();
-    if (state.range(0) == 1)
-    {
-        const auto shipped = zelv::resources::spriteArchive();
-        archive = { shipped.data, shipped.size };
-        return !shipped.isEmpty();
-    }
-
-    static const juce::MemoryBlock synthetic = buildSyntheticArchive();
-    archive = { synthetic.getData(), synthetic.getSize() };
-    return true;
+    const auto shipped = zelv::resources::spriteArchive();
+    archive = { shipped.data, shipped.size };
+    return !shipped.isEmpty();
 }
 
 double pictureMiB(const std::map<juce::String, zelv::Sprite>& sprites)
@@ -194,18 +123,18 @@ void AssetStore_Whole(benchmark::State& state)
 }
 
 template <typename Fn>
-void registerBoth(const char* name, Fn fn)
+void registerStage(const char* name, Fn fn)
 {
-    benchmark::RegisterBenchmark(name, fn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 }
 
 const int registered = [] {
-    registerBoth("AssetStore/Read", AssetStore_Read);
-    registerBoth("AssetStore/Typeface", AssetStore_Typeface);
-    registerBoth("AssetStore/Decode", AssetStore_Decode);
-    registerBoth("AssetStore/DecodeOneThread", AssetStore_DecodeOneThread);
-    registerBoth("AssetStore/Derive", AssetStore_Derive);
-    registerBoth("AssetStore/Whole", AssetStore_Whole);
+    registerStage("AssetStore/Read", AssetStore_Read);
+    registerStage("AssetStore/Typeface", AssetStore_Typeface);
+    registerStage("AssetStore/Decode", AssetStore_Decode);
+    registerStage("AssetStore/DecodeOneThread", AssetStore_DecodeOneThread);
+    registerStage("AssetStore/Derive", AssetStore_Derive);
+    registerStage("AssetStore/Whole", AssetStore_Whole);
     return 0;
 }();
 } // namespace

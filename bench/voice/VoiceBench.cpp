@@ -4,6 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "processor/ParameterHost.h"
 #include "processor/PluginProcessor.h"
 #include "voice/OrviksynthVoice.h"
 
@@ -13,36 +14,6 @@ namespace
 {
 constexpr double voiceRate = 176400.0;
 constexpr int blockSize = 512;
-
-class ParameterHost : public juce::AudioProcessor
-{
-public:
-    ParameterHost()
-        : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-          apvts(*this, nullptr, "Parameters", OrviksynthAudioProcessor::createParameterLayout())
-    {
-    }
-
-    const juce::String getName() const override { return "Bench"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState apvts;
-};
 
 struct Patch
 {

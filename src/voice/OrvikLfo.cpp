@@ -60,15 +60,27 @@ float OrvikLfo::getNextSample() noexcept
         return 0.0f;
     }
 
-    auto fade = 1.0;
+    const auto fade = fadeSamples > 0.0 ? juce::jlimit (0.0, 1.0, fadeCount / fadeSamples) : 1.0;
+    const auto value = waveValue (phase);
+    stepPhaseAndFade();
+    return (float) fade * value * depth;
+}
 
-    if (fadeSamples > 0.0)
+void OrvikLfo::advance() noexcept
+{
+    if (delaySamples > 0.0 && delayCount < delaySamples)
     {
-        fade = juce::jlimit (0.0, 1.0, fadeCount / fadeSamples);
-        fadeCount += 1.0;
+        delayCount += 1.0;
+        return;
     }
 
-    const auto value = waveValue (phase);
+    stepPhaseAndFade();
+}
+
+void OrvikLfo::stepPhaseAndFade() noexcept
+{
+    if (fadeSamples > 0.0)
+        fadeCount += 1.0;
 
     phase += increment;
 
@@ -84,6 +96,4 @@ float OrvikLfo::getNextSample() noexcept
         if (wave == sampleAndHold)
             shValue = 2.0f * random.nextFloat() - 1.0f;
     }
-
-    return (float) fade * value * depth;
 }

@@ -91,6 +91,9 @@ public:
     /** Next output, advancing the LFO by one sample. */
     float getNextSample() noexcept;
 
+    /** The same step as getNextSample, for an LFO whose value nothing reads. */
+    void advance() noexcept;
+
     //==============================================================================
     double sampleRate = 44100.0;
     double phase = 0.0;
@@ -103,4 +106,7 @@ public:
     float shValue = 0.0f;
     int wave = sine;
     juce::Random random;
+
+private:
+    void stepPhaseAndFade() noexcept;
 };

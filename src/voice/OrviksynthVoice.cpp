@@ -32,33 +32,6 @@ namespace
         return copy.getNextSample();
     }
 
-    /** One LFO step without its output: the same state changes as
-        OrvikLfo::getNextSample, for an LFO whose value nothing reads. */
-    void advanceLfo (OrvikLfo& lfo) noexcept
-    {
-        if (lfo.delaySamples > 0.0 && lfo.delayCount < lfo.delaySamples)
-        {
-            lfo.delayCount += 1.0;
-            return;
-        }
-
-        if (lfo.fadeSamples > 0.0)
-            lfo.fadeCount += 1.0;
-
-        lfo.phase += lfo.increment;
-
-        if (! (lfo.phase >= 0.0 && lfo.phase < 1.0))
-        {
-            lfo.phase -= std::floor (lfo.phase);
-
-            if (! (lfo.phase >= 0.0 && lfo.phase < 1.0))
-                lfo.phase = 0.0;
-
-            if (lfo.wave == OrvikLfo::sampleAndHold)
-                lfo.shValue = 2.0f * lfo.random.nextFloat() - 1.0f;
-        }
-    }
-
     /** Moves v one smoothing step towards t; false once it has arrived. */
     inline bool smoothTowards (float& v, float t, float coeff) noexcept
     {
@@ -683,7 +656,7 @@ void OrviksynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
             if (lfoPerSample[n])
                 src[(size_t) (modsrc::lfo1 + n)] = lfos[n].getNextSample();
             else
-                advanceLfo (lfos[n]);
+                lfos[n].advance();
         }
 
         if (perSampleModulation)

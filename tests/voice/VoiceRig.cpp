@@ -7,12 +7,6 @@
 
 namespace zelv::test
 {
-ParameterHost::ParameterHost()
-    : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts(*this, nullptr, "Parameters", OrviksynthAudioProcessor::createParameterLayout())
-{
-}
-
 VoiceRig::VoiceRig(double rate, int numVoices)
     : juceInit(std::make_unique<juce::ScopedJuceInitialiser_GUI>()),
       host(std::make_unique<ParameterHost>()),

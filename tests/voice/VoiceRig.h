@@ -7,37 +7,12 @@
 
 #include <memory>
 
+#include "processor/ParameterHost.h"
 #include "voice/OrviksynthVoice.h"
 
 namespace zelv::test
 {
 // A bare processor that only owns the parameter store.
-class ParameterHost : public juce::AudioProcessor
-{
-public:
-    ParameterHost();
-
-    const juce::String getName() const override { return "ParameterHost"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState apvts;
-};
-
 class VoiceRig
 {
 public:

@@ -3,6 +3,7 @@
 #include "FactoryPatches.h"
 #include "presets/PresetManager.h"
 #include "processor/Parameters.h"
+#include "processor/ParameterHost.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
@@ -45,35 +46,12 @@ bool usesLfLineEnds(size_t patchIndex)
     return (patchIndex * 29) % 107 < 29;
 }
 
-// A bare processor that owns the parameter store and a preset library, so the
-// documents go through the application's own writer and reader.
-class ParameterHost : public juce::AudioProcessor
+// The parameter store with a preset library, so the documents go through the
+// application's own writer and reader.
+class BankHost : public ParameterHost
 {
 public:
-    ParameterHost()
-        : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-          apvts(*this, nullptr, "Parameters", OrviksynthAudioProcessor::createParameterLayout()),
-          presets(apvts)
-    {
-    }
-
-    const juce::String getName() const override { return "presetbank"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
+    BankHost() : presets(apvts) {}
 
     std::vector<juce::RangedAudioParameter*> parameters() const
     {
@@ -98,11 +76,10 @@ public:
             p->setValueNotifyingHost(p->getDefaultValue());
     }
 
-    juce::AudioProcessorValueTreeState apvts;
     PresetManager presets;
 };
 
-juce::Result applyPlain(ParameterHost& host, const juce::String& id, float plain)
+juce::Result applyPlain(BankHost& host, const juce::String& id, float plain)
 {
     auto* parameter = host.apvts.getParameter(id);
     if (parameter == nullptr)
@@ -116,7 +93,7 @@ juce::Result applyPlain(ParameterHost& host, const juce::String& id, float plain
     return juce::Result::ok();
 }
 
-juce::Result applySetting(ParameterHost& host, const Setting& setting)
+juce::Result applySetting(BankHost& host, const Setting& setting)
 {
     if (setting.text == nullptr)
         return applyPlain(host, setting.id, setting.value);
@@ -128,7 +105,7 @@ juce::Result applySetting(ParameterHost& host, const Setting& setting)
     return applyPlain(host, setting.id, (float) index);
 }
 
-juce::Result applyRoutes(ParameterHost& host, const std::vector<Route>& routes, int& slot)
+juce::Result applyRoutes(BankHost& host, const std::vector<Route>& routes, int& slot)
 {
     for (const auto& route : routes)
     {
@@ -159,7 +136,7 @@ const CategoryBase* baseFor(const juce::String& category)
     return nullptr;
 }
 
-juce::Result applyPatch(ParameterHost& host, const Patch& patch)
+juce::Result applyPatch(BankHost& host, const Patch& patch)
 {
     const auto* base = baseFor(patch.category);
     if (base == nullptr || !PresetManager::categories.contains(patch.category))
@@ -178,13 +155,13 @@ juce::Result applyPatch(ParameterHost& host, const Patch& patch)
     return juce::Result::ok();
 }
 
-bool isAtDefault(ParameterHost& host, const char* id)
+bool isAtDefault(BankHost& host, const char* id)
 {
     auto* parameter = host.apvts.getParameter(id);
     return parameter != nullptr && parameter->getValue() == parameter->getDefaultValue();
 }
 
-size_t chooseGeneration(ParameterHost& host, size_t patchIndex)
+size_t chooseGeneration(BankHost& host, size_t patchIndex)
 {
     const size_t preferred = patchIndex % generations().size();
     const auto& missing = generations()[preferred].missing;
@@ -193,7 +170,7 @@ size_t chooseGeneration(ParameterHost& host, size_t patchIndex)
 }
 
 // Shapes the written state like a document of an older parameter set.
-void applyGeneration(juce::XmlElement& state, const Generation& generation, ParameterHost& host)
+void applyGeneration(juce::XmlElement& state, const Generation& generation, BankHost& host)
 {
     for (const char* id : generation.missing)
         if (auto* param = state.getChildByAttribute("id", id))
@@ -240,7 +217,7 @@ juce::Result checkNames()
     return juce::Result::ok();
 }
 
-juce::Result writeBank(ParameterHost& host, const juce::File& presetsFolder,
+juce::Result writeBank(BankHost& host, const juce::File& presetsFolder,
                        std::vector<std::vector<float>>& intended)
 {
     const auto& patches = factoryPatches();
@@ -275,7 +252,7 @@ juce::Result writeBank(ParameterHost& host, const juce::File& presetsFolder,
 
 // Every document, read back through the library, must set every parameter as
 // its patch intends, whatever the parameters held before.
-juce::Result verifyBank(ParameterHost& host, const juce::File& presetsFolder,
+juce::Result verifyBank(BankHost& host, const juce::File& presetsFolder,
                         const std::vector<std::vector<float>>& intended)
 {
     juce::Random random(4711);
@@ -314,7 +291,7 @@ juce::Result authorFactoryBank(const juce::File& presetsFolder)
                                                               juce::File::FollowSymlinks::no))
             stale.deleteFile();
 
-    ParameterHost host;
+    BankHost host;
     std::vector<std::vector<float>> intended;
     if (auto result = writeBank(host, presetsFolder, intended); result.failed())
         return result;
