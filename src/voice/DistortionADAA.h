@@ -9,6 +9,42 @@ namespace dist
 {
     /** Removes the Tube curve's offset so that it passes through zero. */
     inline const double tanhTubeBias = std::tanh (1.1);
+
+    /** log(1 + exp(-2a)) for a >= 0 from piecewise polynomials: the two
+        transcendental calls it replaces were most of the shaper's cost.
+        Absolute error below 1e-13 (a test checks it), far inside what the
+        antiderivative difference needs. */
+    struct SoftplusTable
+    {
+        static constexpr int segmentsPerUnit = 8;
+        static constexpr int degree = 8;
+        // Past this, exp(-2a) is below half an ulp of a and the term vanishes.
+        static constexpr double end = 20.0;
+        static constexpr int numSegments = (int) end * segmentsPerUnit;
+
+        double coefficients[numSegments][degree + 1];
+
+        SoftplusTable() noexcept;
+
+        double operator() (double a) const noexcept
+        {
+            if (! (a < end))
+                return 0.0;
+
+            const auto scaled = a * segmentsPerUnit;
+            const auto index = (int) scaled;
+            const auto t = 2.0 * (scaled - index) - 1.0; // -1..1 across the segment
+            const auto* c = coefficients[index];
+            auto y = c[degree];
+
+            for (int k = degree - 1; k >= 0; --k)
+                y = y * t + c[k];
+
+            return y;
+        }
+    };
+
+    extern const SoftplusTable softplus;
 }
 
 //==============================================================================
@@ -54,7 +90,7 @@ public:
     static double logCosh (double w) noexcept
     {
         const auto a = std::abs (w);
-        return a + std::log1p (std::exp (-2.0 * a)) - logOfTwo;
+        return a + dist::softplus (a) - logOfTwo;
     }
 
     /** The curve of a type at a driven input v. */

@@ -248,3 +248,16 @@ TEST (DistortionAliasing, AntiderivativeShaperAliasesLessThanTheNaiveCurve)
         }
     }
 }
+
+TEST(DistortionADAA, TabulatedSoftplusMatchesTheLibraryFunction)
+{
+    // The antiderivatives rest on log(1 + exp(-2a)); its table must be exact
+    // enough that differences of antiderivatives stay clean.
+    double worst = 0.0;
+    for (double a = 0.0; a < 25.0; a += 1.0 / 4096.0 + 1.0e-7)
+        worst = std::max(worst, std::abs(dist::softplus(a) - std::log1p(std::exp(-2.0 * a))));
+    for (double a : { 0.0, 0.125, 1.0, 19.999999, 20.0, 1.0e6 })
+        worst = std::max(worst, std::abs(dist::softplus(a) - std::log1p(std::exp(-2.0 * a))));
+    EXPECT_LT(worst, 1.0e-13);
+    EXPECT_EQ(dist::softplus(std::numeric_limits<double>::infinity()), 0.0);
+}
