@@ -170,15 +170,7 @@ void OrviksynthVoice::startNote (int midiNoteNumber, float newVelocity, juce::Sy
     firstBlock = true;
 
     subOsc.restartOnNote = plainParams[vparam::subFix].get() > 0.5f;
-
-    if (subOsc.restartOnNote)
-        subOsc.phase = 0.0;
-
-    ampEnv.noteOn();
-    osc1Env.noteOn();
-    filterEnv.noteOn();
-
-    restartLfos();
+    retrigger();
 }
 
 void OrviksynthVoice::legatoTo (int midiNoteNumber, float newVelocity)
@@ -199,15 +191,19 @@ void OrviksynthVoice::legatoTo (int midiNoteNumber, float newVelocity)
     if ((int) plainParams[vparam::voiceMode].get() == 1)
     {
         velocityCurve = velocityCurveFor (newVelocity);
-
-        if (subOsc.restartOnNote)
-            subOsc.phase = 0.0;
-
-        ampEnv.noteOn();
-        osc1Env.noteOn();
-        filterEnv.noteOn();
-        restartLfos();
+        retrigger();
     }
+}
+
+void OrviksynthVoice::retrigger() noexcept
+{
+    if (subOsc.restartOnNote)
+        subOsc.phase = 0.0;
+
+    ampEnv.noteOn();
+    osc1Env.noteOn();
+    filterEnv.noteOn();
+    restartLfos();
 }
 
 void OrviksynthVoice::restartLfos() noexcept

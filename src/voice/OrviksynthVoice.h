@@ -134,6 +134,8 @@ private:
     void readParameters (VoiceParameterValues&) const noexcept;
     void setUpBlock (int numSamples) noexcept;
     void setUpLfos (const VoiceParameterValues&) noexcept;
+    /** Note start stages shared by a new note and a Mono-mode move: sub phase, envelopes, LFOs. */
+    void retrigger() noexcept;
     void restartLfos() noexcept;
     void applyBlockSetup() noexcept;
     bool smoothTowardsTargets (int copies) noexcept;
