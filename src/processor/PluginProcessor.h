@@ -56,6 +56,10 @@ public:
     // Applies a new oversampling factor (2 or 4): voice rates, oversampler and latency.
     void switchOversampling(int factor);
 
+    // The construction's last step: loads the start-up preset by name when the
+    // library has it, and takes its name and program index.
+    void loadStartupPreset();
+
     //==============================================================================
     // Members in construction order; the voices hold references to several of them.
     juce::AudioProcessorValueTreeState apvts;
@@ -104,7 +108,6 @@ public:
     ProcessorEffects effects;
 
 private:
-    void loadStartupPreset();
     int chooseOversamplingFactor() const;
     void reprimeVoices(double voiceRate);
     void prepareAudioPath(); // sizes the callback's working storage

@@ -231,3 +231,40 @@ TEST_F(PresetLibraryTest, AUserPresetWithTheStartUpNameIsLoadedInstead)
     EXPECT_NEAR(param("filter_cutoff"), 321.0f, 0.01f);
     EXPECT_NEAR(param("osc1_level"), 1.0f, 1.0e-6f); // everything else at its default
 }
+
+TEST_F(PresetLibraryTest, StartUpStepWithAMissingOrRepeatedStartUpPreset)
+{
+    const juce::String startup = OrviksynthAudioProcessor::startupPresetName;
+    auto startFresh = [this] {
+        setAllToDefaults(*processor);
+        processor->currentPresetName = "Init";
+        processor->currentProgram = 0;
+    };
+
+    // A bank without the start-up preset: nothing loads, "Init", program 0, defaults.
+    const auto without = makeArchive({ { "a.zelvpreset", userDocument("Other", "Sequence",
+                                                                      parametersElement({ { "osc1_level", "0.25" } })) } });
+    presets().factoryPresets = PresetManager::readFactoryArchive(without.getData(), without.getSize());
+    startFresh();
+    const auto defaults = normalisedValues(*processor);
+    processor->loadStartupPreset();
+    EXPECT_EQ(processor->currentPresetName, "Init");
+    EXPECT_EQ(processor->currentProgram, 0);
+    EXPECT_EQ(normalisedValues(*processor), defaults);
+
+    // The name twice in the bank: the program index is the later entry's.
+    const auto twice = makeArchive({
+        { "a.zelvpreset", userDocument(startup, "Sequence", parametersElement({ { "osc1_level", "0.25" } })) },
+        { "b.zelvpreset", userDocument("Between", "Sequence") },
+        { "c.zelvpreset", userDocument(startup, "FX", parametersElement({ { "osc1_level", "0.5" } })) },
+    });
+    presets().factoryPresets = PresetManager::readFactoryArchive(twice.getData(), twice.getSize());
+    ASSERT_EQ(presets().factoryPresets.size(), 3);
+    startFresh();
+    processor->loadStartupPreset();
+    EXPECT_EQ(processor->currentPresetName, startup);
+    EXPECT_EQ(processor->currentProgram, presets().programIndexOf(startup));
+    EXPECT_EQ(processor->currentProgram, 2);
+    EXPECT_EQ(presets().factoryPresets.getReference(2).category, "FX") << "factory order puts FX after Sequence";
+    EXPECT_NEAR(param("osc1_level"), 0.25f, 1.0e-6f) << "menu order loads the first entry: the Sequence one";
+}
