@@ -282,21 +282,29 @@ void ProcessorEffects::evaluateMatrix(int numSamples) noexcept
 }
 
 //==============================================================================
+// Starts the mix smoothing on first use and tells whether the effect can be
+// heard this block; a silent effect snaps its smoothed mix to the target.
+bool ProcessorEffects::isEffectAudible(float& smoothedMix, float mix, int destination, bool sendOn) noexcept
+{
+    if (smoothedMix < 0.0f || !std::isfinite(smoothedMix))
+        smoothedMix = mix;
+
+    const bool wanted = mix > mixOnThreshold || smoothedMix > smoothedOnThreshold || used[destination]
+                        || std::abs(ramp.from[destination]) > modulationOnThreshold;
+    if (wanted && sendOn)
+        return true;
+
+    smoothedMix = mix;
+    return false;
+}
+
 void ProcessorEffects::runDelay(juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     auto& p = *owner;
     const float mix = read(delayMixParam, 0.0f);
 
-    if (p.smoothedDelayMix < 0.0f || !std::isfinite(p.smoothedDelayMix))
-        p.smoothedDelayMix = mix;
-
-    const bool runs = mix > mixOnThreshold || p.smoothedDelayMix > smoothedOnThreshold || used[delayMix]
-                      || std::abs(ramp.from[delayMix]) > modulationOnThreshold;
-    if (!runs)
-    {
-        p.smoothedDelayMix = mix;
+    if (!isEffectAudible(p.smoothedDelayMix, mix, delayMix, true))
         return;
-    }
 
     double seconds = read(delayTimeParam, 0.375f);
     if (read(delaySyncParam, 0.0f) > 0.5f)
@@ -367,16 +375,8 @@ void ProcessorEffects::runReverb(juce::AudioBuffer<float>& buffer, int numSample
     auto& p = *owner;
     const float mix = read(reverbMixParam, 0.0f);
 
-    if (p.smoothedReverbMix < 0.0f || !std::isfinite(p.smoothedReverbMix))
-        p.smoothedReverbMix = mix;
-
-    const bool wanted = mix > mixOnThreshold || p.smoothedReverbMix > smoothedOnThreshold || used[reverbMix]
-                        || std::abs(ramp.from[reverbMix]) > modulationOnThreshold;
-    if (!wanted || !(p.reverbSend > mixOnThreshold))
-    {
-        p.smoothedReverbMix = mix;
+    if (!isEffectAudible(p.smoothedReverbMix, mix, reverbMix, p.reverbSend > mixOnThreshold))
         return;
-    }
 
     p.reverb.setParameters(reverbSettings());
 

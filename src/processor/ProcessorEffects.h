@@ -88,6 +88,7 @@ private:
     void stepLfos(int numSamples) noexcept;
     void readNewestVoice() noexcept;
     void evaluateMatrix(int numSamples) noexcept;
+    bool isEffectAudible(float& smoothedMix, float mix, int destination, bool sendOn) noexcept;
     void runDelay(juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void runReverb(juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void reverbPiece(float* left, float* right, int offset, int length, float preDelay, float mix) noexcept;
