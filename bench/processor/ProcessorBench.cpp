@@ -26,17 +26,20 @@ std::string benchHome;
 // down: its own statics are gone by the time exit handlers run.
 void ensureEnvironment()
 {
-    static const bool ready = [] {
+    static const bool ready = []
+    {
         new juce::ScopedJuceInitialiser_GUI();
-        const auto home = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                              .getNonexistentChildFile("zelvaron-bench-home", {}, false);
+        const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getNonexistentChildFile ("zelvaron-bench-home", {}, false);
         home.createDirectory();
         benchHome = home.getFullPathName().toStdString();
-        ::setenv("HOME", benchHome.c_str(), 1);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(benchHome, ignored);
-        });
+        ::setenv ("HOME", benchHome.c_str(), 1);
+        std::atexit (
+            []
+            {
+                std::error_code ignored;
+                std::filesystem::remove_all (benchHome, ignored);
+            });
         return true;
     }();
     (void) ready;
@@ -62,24 +65,28 @@ struct Scenario
 };
 
 const std::vector<Setting> fullVoice = {
-    { "osc2_level", 0.8f },      { "osc3_level", 0.8f },    { "osc3_wave", 2.0f },
-    { "unison_voices", 8.0f },   { "unison_detune", 20.0f }, { "sub_on", 1.0f },
-    { "filter_slope_lp", 1.0f },
+    { "osc2_level", 0.8f },     { "osc3_level", 0.8f }, { "osc3_wave", 2.0f },       { "unison_voices", 8.0f },
+    { "unison_detune", 20.0f }, { "sub_on", 1.0f },     { "filter_slope_lp", 1.0f },
 };
 
 const std::vector<Setting> waveshapers = {
-    { "osc1_dist_send", 1.0f }, { "osc2_dist_send", 1.0f }, { "osc3_dist_send", 1.0f }, { "sub_dist_send", 1.0f },
+    { "osc1_dist_send", 1.0f },
+    { "osc2_dist_send", 1.0f },
+    { "osc3_dist_send", 1.0f },
+    { "sub_dist_send", 1.0f },
 };
 
 const std::vector<Setting> effects = {
-    { "fx_delay_mix", 0.4f }, { "fx_reverb_mix", 0.4f }, { "fx_reverb_predelay", 20.0f },
+    { "fx_delay_mix", 0.4f },
+    { "fx_reverb_mix", 0.4f },
+    { "fx_reverb_predelay", 20.0f },
 };
 
-std::vector<Setting> join(std::initializer_list<std::vector<Setting>> parts)
+std::vector<Setting> join (std::initializer_list<std::vector<Setting>> parts)
 {
     std::vector<Setting> all;
     for (const auto& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
+        all.insert (all.end(), p.begin(), p.end());
     return all;
 }
 
@@ -88,62 +95,63 @@ constexpr int chord[] = { 48, 52, 55, 59, 62, 65, 69, 72 };
 std::vector<juce::MidiBuffer> denseMidi()
 {
     // Per block: a chord tone released and pressed again, controllers, bends and pressure.
-    juce::Random random(99);
-    std::vector<juce::MidiBuffer> blocks(64);
+    juce::Random random (99);
+    std::vector<juce::MidiBuffer> blocks (64);
     for (auto& midi : blocks)
     {
         for (int i = 0; i < 16; ++i)
         {
-            const int note = chord[random.nextInt(8)];
-            const int at = random.nextInt(blockSize - 1);
-            midi.addEvent(juce::MidiMessage::noteOff(1, note), at);
-            midi.addEvent(juce::MidiMessage::noteOn(1, note, 0.3f + 0.7f * random.nextFloat()), at + 1);
-            midi.addEvent(juce::MidiMessage::controllerEvent(1, random.nextBool() ? 1 : 74, random.nextInt(128)),
-                          random.nextInt(blockSize));
-            midi.addEvent(juce::MidiMessage::pitchWheel(1, random.nextInt(16384)), random.nextInt(blockSize));
+            const int note = chord[random.nextInt (8)];
+            const int at = random.nextInt (blockSize - 1);
+            midi.addEvent (juce::MidiMessage::noteOff (1, note), at);
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.3f + 0.7f * random.nextFloat()), at + 1);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, random.nextBool() ? 1 : 74, random.nextInt (128)),
+                           random.nextInt (blockSize));
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, random.nextInt (16384)), random.nextInt (blockSize));
         }
     }
     return blocks;
 }
 
-void runScenario(benchmark::State& state, const Scenario& scenario, bool hq)
+void runScenario (benchmark::State& state, const Scenario& scenario, bool hq)
 {
     ensureEnvironment();
     auto processor = std::make_unique<OrviksynthAudioProcessor>();
     for (auto* p : processor->getParameters())
-        p->setValueNotifyingHost(p->getDefaultValue());
+        p->setValueNotifyingHost (p->getDefaultValue());
     for (const auto& s : scenario.settings)
-        if (auto* p = processor->apvts.getParameter(s.id))
-            p->setValueNotifyingHost(p->convertTo0to1(s.value));
-    if (auto* p = processor->apvts.getParameter("hq"))
-        p->setValueNotifyingHost(hq ? 1.0f : 0.0f);
+        if (auto* p = processor->apvts.getParameter (s.id))
+            p->setValueNotifyingHost (p->convertTo0to1 (s.value));
+    if (auto* p = processor->apvts.getParameter ("hq"))
+        p->setValueNotifyingHost (hq ? 1.0f : 0.0f);
 
-    processor->setRateAndBufferSizeDetails(sampleRate, blockSize);
-    processor->prepareToPlay(sampleRate, blockSize);
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor->prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> buffer(2, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi, empty;
     if (scenario.notes != Notes::none)
         for (int note : chord)
-            midi.addEvent(juce::MidiMessage::noteOn(1, note, 0.8f), 0);
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
 
     auto dense = scenario.notes == Notes::dense ? denseMidi() : std::vector<juce::MidiBuffer> {};
 
     // One second of warm-up: notes started, smoothing settled, caches warm.
-    processor->processBlock(buffer, midi);
+    processor->processBlock (buffer, midi);
     for (int i = 0; i < (int) (sampleRate / blockSize); ++i)
-        processor->processBlock(buffer, empty);
+        processor->processBlock (buffer, empty);
 
     size_t block = 0;
     for (auto _ : state)
     {
         auto& events = dense.empty() ? empty : dense[block++ % dense.size()];
-        processor->processBlock(buffer, events);
-        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+        processor->processBlock (buffer, events);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
     const double audioSeconds = (double) state.iterations() * blockSize / sampleRate;
-    state.counters["rtf"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["rtf"] =
+        benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["voices"] = processor->synth.getNumVoices();
 }
 
@@ -160,15 +168,19 @@ void registerAll()
         { "Processor/EffectsOnly", { effects, Notes::none }, true },
         { "Processor/8Voices_Unison1_4x", { {}, Notes::held }, true },
         { "Processor/8Voices_3Osc_Unison8_Sub_24dB_4x", { fullVoice, Notes::held }, true },
-        { "Processor/8Voices_3Osc_Unison8_Sub_24dB_Shapers_4x", { join({ fullVoice, waveshapers }), Notes::held }, true },
-        { "Processor/8Voices_3Osc_Unison8_Sub_24dB_Shapers_2x", { join({ fullVoice, waveshapers }), Notes::held }, false },
+        { "Processor/8Voices_3Osc_Unison8_Sub_24dB_Shapers_4x",
+          { join ({ fullVoice, waveshapers }), Notes::held },
+          true },
+        { "Processor/8Voices_3Osc_Unison8_Sub_24dB_Shapers_2x",
+          { join ({ fullVoice, waveshapers }), Notes::held },
+          false },
         { "Processor/DenseMidi_8Voices_4x", { effects, Notes::dense }, true },
     };
 
     for (const auto& e : entries)
-        benchmark::RegisterBenchmark(e.name, [e](benchmark::State& state) { runScenario(state, e.scenario, e.hq); })
-            ->Unit(benchmark::kMicrosecond)
-            ->MinTime(2.0);
+        benchmark::RegisterBenchmark (e.name, [e] (benchmark::State& state) { runScenario (state, e.scenario, e.hq); })
+            ->Unit (benchmark::kMicrosecond)
+            ->MinTime (2.0);
 }
 
 const bool registered = (registerAll(), true);

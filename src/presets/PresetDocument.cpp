@@ -9,23 +9,23 @@ namespace zelv::presets
 namespace
 {
 // Finds literal from position `from`; returns the position after it, or n when absent.
-size_t skipPast(const char* text, size_t n, size_t from, const char* literal)
+size_t skipPast (const char* text, size_t n, size_t from, const char* literal)
 {
-    const size_t length = std::strlen(literal);
+    const size_t length = std::strlen (literal);
     for (size_t i = from; i + length <= n; ++i)
-        if (std::memcmp(text + i, literal, length) == 0)
+        if (std::memcmp (text + i, literal, length) == 0)
             return i + length;
     return n;
 }
 
-bool startsWithAt(const char* text, size_t n, size_t at, const char* literal)
+bool startsWithAt (const char* text, size_t n, size_t at, const char* literal)
 {
-    const size_t length = std::strlen(literal);
-    return at + length <= n && std::memcmp(text + at, literal, length) == 0;
+    const size_t length = std::strlen (literal);
+    return at + length <= n && std::memcmp (text + at, literal, length) == 0;
 }
 } // namespace
 
-bool isSafeToParse(const juce::String& text)
+bool isSafeToParse (const juce::String& text)
 {
     const size_t n = text.getNumBytesAsUTF8();
     if (n > maxDocumentBytes)
@@ -44,29 +44,29 @@ bool isSafeToParse(const juce::String& text)
             continue;
         }
 
-        if (startsWithAt(s, n, i, "<!--"))
+        if (startsWithAt (s, n, i, "<!--"))
         {
-            i = skipPast(s, n, i + 4, "-->");
+            i = skipPast (s, n, i + 4, "-->");
         }
-        else if (startsWithAt(s, n, i, "<![CDATA["))
+        else if (startsWithAt (s, n, i, "<![CDATA["))
         {
-            i = skipPast(s, n, i + 9, "]]>");
+            i = skipPast (s, n, i + 9, "]]>");
         }
-        else if (startsWithAt(s, n, i, "<!"))
+        else if (startsWithAt (s, n, i, "<!"))
         {
             // DOCTYPE and entity declarations: no preset needs them, and the parser's
             // entity expansion is not something to expose to arbitrary files.
             return false;
         }
-        else if (startsWithAt(s, n, i, "<?"))
+        else if (startsWithAt (s, n, i, "<?"))
         {
-            i = skipPast(s, n, i + 2, "?>");
+            i = skipPast (s, n, i + 2, "?>");
         }
-        else if (startsWithAt(s, n, i, "</"))
+        else if (startsWithAt (s, n, i, "</"))
         {
             // Never below zero, so stray closing tags cannot hide deeper nesting later.
-            depth = std::max(0, depth - 1);
-            i = skipPast(s, n, i + 2, ">");
+            depth = std::max (0, depth - 1);
+            i = skipPast (s, n, i + 2, ">");
         }
         else
         {
@@ -96,7 +96,7 @@ bool isSafeToParse(const juce::String& text)
             if (j >= n)
                 break;
             if (s[j - 1] == '/')
-                depth = std::max(0, depth - 1);
+                depth = std::max (0, depth - 1);
             i = j + 1;
         }
     }
@@ -104,74 +104,68 @@ bool isSafeToParse(const juce::String& text)
     return true;
 }
 
-std::unique_ptr<juce::XmlElement> parseDocument(const juce::String& text)
+std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
 {
-    if (!isSafeToParse(text))
+    if (! isSafeToParse (text))
         return {};
 
-    juce::XmlDocument document(text);
+    juce::XmlDocument document (text);
     return document.getDocumentElement();
 }
 
-std::optional<juce::String> readText(juce::InputStream& in)
+std::optional<juce::String> readText (juce::InputStream& in)
 {
     juce::MemoryBlock bytes;
-    const auto numRead = in.readIntoMemoryBlock(bytes, (ssize_t) maxDocumentBytes + 1);
+    const auto numRead = in.readIntoMemoryBlock (bytes, (ssize_t) maxDocumentBytes + 1);
     if ((size_t) numRead > maxDocumentBytes)
         return std::nullopt;
-    return juce::String::createStringFromData(bytes.getData(), (int) bytes.getSize());
+    return juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
 }
 
-std::optional<juce::String> readTextFile(const juce::File& file)
+std::optional<juce::String> readTextFile (const juce::File& file)
 {
     std::error_code error;
-    const auto status = std::filesystem::status(file.getFullPathName().toStdString(), error);
-    if (error || !std::filesystem::is_regular_file(status))
+    const auto status = std::filesystem::status (file.getFullPathName().toStdString(), error);
+    if (error || ! std::filesystem::is_regular_file (status))
         return std::nullopt;
 
-    juce::FileInputStream in(file);
-    if (!in.openedOk())
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
         return std::nullopt;
-    return readText(in);
+    return readText (in);
 }
 
-bool hasPresetRoot(const juce::XmlElement& root)
+bool hasPresetRoot (const juce::XmlElement& root) { return root.getTagName().equalsIgnoreCase (presetRootTag); }
+
+juce::String presetName (const juce::XmlElement& root, const juce::String& fileName)
 {
-    return root.getTagName().equalsIgnoreCase(presetRootTag);
+    if (root.hasAttribute ("name"))
+        return root.getStringAttribute ("name");
+    const auto lastComponent = fileName.fromLastOccurrenceOf ("/", false, false);
+    const auto dot = lastComponent.lastIndexOfChar ('.');
+    return dot >= 0 ? lastComponent.substring (0, dot) : lastComponent;
 }
 
-juce::String presetName(const juce::XmlElement& root, const juce::String& fileName)
-{
-    if (root.hasAttribute("name"))
-        return root.getStringAttribute("name");
-    const auto lastComponent = fileName.fromLastOccurrenceOf("/", false, false);
-    const auto dot = lastComponent.lastIndexOfChar('.');
-    return dot >= 0 ? lastComponent.substring(0, dot) : lastComponent;
-}
+juce::String presetCategory (const juce::XmlElement& root) { return root.getStringAttribute ("category", "FX"); }
 
-juce::String presetCategory(const juce::XmlElement& root)
+std::optional<float> finiteAttribute (const juce::XmlElement& element, const juce::String& attribute)
 {
-    return root.getStringAttribute("category", "FX");
-}
-
-std::optional<float> finiteAttribute(const juce::XmlElement& element, const juce::String& attribute)
-{
-    if (!element.hasAttribute(attribute))
+    if (! element.hasAttribute (attribute))
         return std::nullopt;
     // JUCE reads "nan", "inf" and overflowing exponents; none of them is a value.
-    const auto value = (float) element.getDoubleAttribute(attribute);
-    if (!std::isfinite(value))
+    const auto value = (float) element.getDoubleAttribute (attribute);
+    if (! std::isfinite (value))
         return std::nullopt;
     return value;
 }
 
-std::optional<std::map<juce::String, float>> readParameterValues(const juce::XmlElement& root,
-                                                                 const juce::String& stateType)
+std::optional<std::map<juce::String, float>> readParameterValues (const juce::XmlElement& root,
+                                                                  const juce::String& stateType)
 {
     const juce::XmlElement* state = nullptr;
     for (auto* child : root.getChildIterator())
     {
-        if (child->getTagName().equalsIgnoreCase(stateType))
+        if (child->getTagName().equalsIgnoreCase (stateType))
         {
             state = child;
             break;
@@ -182,8 +176,8 @@ std::optional<std::map<juce::String, float>> readParameterValues(const juce::Xml
 
     std::map<juce::String, float> values;
     for (auto* child : state->getChildIterator())
-        if (child->getTagName().equalsIgnoreCase(paramTag))
-            values[child->getStringAttribute("id")] = finiteAttribute(*child, "value").value_or(0.0f);
+        if (child->getTagName().equalsIgnoreCase (paramTag))
+            values[child->getStringAttribute ("id")] = finiteAttribute (*child, "value").value_or (0.0f);
     return values;
 }
 } // namespace zelv::presets

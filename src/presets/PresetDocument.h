@@ -23,30 +23,30 @@ inline const char* const paramTag = "PARAM";
 
 // True when the text is small enough, declares no DTD and nests no deeper than
 // maxElementDepth (counted conservatively, never below what the parser would reach).
-bool isSafeToParse(const juce::String& text);
+bool isSafeToParse (const juce::String& text);
 
 // The whole document's root element, or nothing when the text is unsafe or does not parse.
-std::unique_ptr<juce::XmlElement> parseDocument(const juce::String& text);
+std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
 
 // Reads a whole stream as text; nothing when it holds more than maxDocumentBytes.
-std::optional<juce::String> readText(juce::InputStream& in);
+std::optional<juce::String> readText (juce::InputStream& in);
 // Reads a regular file (no devices, pipes or folders) as text, bounded as above.
-std::optional<juce::String> readTextFile(const juce::File& file);
+std::optional<juce::String> readTextFile (const juce::File& file);
 
-bool hasPresetRoot(const juce::XmlElement& root);
+bool hasPresetRoot (const juce::XmlElement& root);
 
 // "name" when present (even empty), else the file name without its extension.
-juce::String presetName(const juce::XmlElement& root, const juce::String& fileName);
+juce::String presetName (const juce::XmlElement& root, const juce::String& fileName);
 // "category" when present, else "FX".
-juce::String presetCategory(const juce::XmlElement& root);
+juce::String presetCategory (const juce::XmlElement& root);
 
 // The lenient number of an attribute, narrowed to float; nothing when the
 // attribute is absent or its number is not finite as a float.
-std::optional<float> finiteAttribute(const juce::XmlElement& element, const juce::String& attribute);
+std::optional<float> finiteAttribute (const juce::XmlElement& element, const juce::String& attribute);
 
 // The ID-to-value map of the first child whose tag is stateType (ignoring case):
 // one pair per "PARAM" child in document order, later IDs replacing earlier ones,
 // 0 for a value that is missing or not a finite number. Nothing without a state element.
-std::optional<std::map<juce::String, float>> readParameterValues(const juce::XmlElement& root,
-                                                                 const juce::String& stateType);
+std::optional<std::map<juce::String, float>> readParameterValues (const juce::XmlElement& root,
+                                                                  const juce::String& stateType);
 } // namespace zelv::presets

@@ -19,34 +19,31 @@ const char* const writeError = "Impossibile scrivere ";
 constexpr int maxFileBaseBytes = 200;
 constexpr int maxNumberedTargets = 999;
 
-bool naturalLess(const juce::String& a, const juce::String& b)
+bool naturalLess (const juce::String& a, const juce::String& b) { return a.compareNatural (b, false) < 0; }
+
+void sortByName (juce::Array<PresetManager::Preset>& presets)
 {
-    return a.compareNatural(b, false) < 0;
+    std::stable_sort (presets.begin(), presets.end(),
+                      [] (const auto& a, const auto& b) { return naturalLess (a.name, b.name); });
 }
 
-void sortByName(juce::Array<PresetManager::Preset>& presets)
-{
-    std::stable_sort(presets.begin(), presets.end(),
-                     [](const auto& a, const auto& b) { return naturalLess(a.name, b.name); });
-}
-
-juce::String shortenedToFit(juce::String fileBase)
+juce::String shortenedToFit (juce::String fileBase)
 {
     while (fileBase.getNumBytesAsUTF8() > (size_t) maxFileBaseBytes)
-        fileBase = fileBase.dropLastCharacters(1);
+        fileBase = fileBase.dropLastCharacters (1);
     return fileBase;
 }
 
 // Built from the full path: getChildFile would read a leading "~" as the home folder.
-juce::File childOf(const juce::File& folder, const juce::String& fileName)
+juce::File childOf (const juce::File& folder, const juce::String& fileName)
 {
-    return juce::File(folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
 }
 
-std::unique_ptr<juce::XmlElement> readPresetFile(const juce::File& file)
+std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
 {
-    if (auto text = readTextFile(file))
-        if (auto root = parseDocument(*text); root != nullptr && hasPresetRoot(*root))
+    if (auto text = readTextFile (file))
+        if (auto root = parseDocument (*text); root != nullptr && hasPresetRoot (*root))
             return root;
     return {};
 }
@@ -54,109 +51,109 @@ std::unique_ptr<juce::XmlElement> readPresetFile(const juce::File& file)
 // The file this name is saved to: the plain legal name unless that file holds a
 // preset of another name, then the first numbered variant that is free or holds
 // this very name. Nothing when every variant is taken.
-juce::File chooseTarget(const juce::File& folder, const juce::String& fileBase, const juce::String& name)
+juce::File chooseTarget (const juce::File& folder, const juce::String& fileBase, const juce::String& name)
 {
     for (int number = 1; number <= maxNumberedTargets; ++number)
     {
-        const auto base = number == 1 ? fileBase : fileBase + " (" + juce::String(number) + ")";
-        const auto candidate = childOf(folder, base + presetExtension);
-        if (!candidate.exists())
+        const auto base = number == 1 ? fileBase : fileBase + " (" + juce::String (number) + ")";
+        const auto candidate = childOf (folder, base + presetExtension);
+        if (! candidate.exists())
             return candidate;
         if (candidate.existsAsFile())
-            if (auto root = readPresetFile(candidate); root != nullptr && presetName(*root, candidate.getFileName()) == name)
+            if (auto root = readPresetFile (candidate);
+                root != nullptr && presetName (*root, candidate.getFileName()) == name)
                 return candidate;
     }
     return {};
 }
 } // namespace
 
-PresetManager::PresetManager(juce::AudioProcessorValueTreeState& state) : apvts(state)
-{
-    loadFactoryPresets();
-}
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state) : apvts (state) { loadFactoryPresets(); }
 
 void PresetManager::loadFactoryPresets()
 {
     const auto blob = zelv::resources::factoryPresetArchive();
-    if (!blob.isEmpty())
-        factoryPresets = readFactoryArchive(blob.data, blob.size);
+    if (! blob.isEmpty())
+        factoryPresets = readFactoryArchive (blob.data, blob.size);
 }
 
-juce::Array<PresetManager::Preset> PresetManager::readFactoryArchive(const void* data, size_t size)
+juce::Array<PresetManager::Preset> PresetManager::readFactoryArchive (const void* data, size_t size)
 {
     juce::Array<Preset> bank;
-    juce::MemoryInputStream archiveStream(data, size, false);
-    juce::ZipFile archive(archiveStream);
+    juce::MemoryInputStream archiveStream (data, size, false);
+    juce::ZipFile archive (archiveStream);
 
     for (int i = 0; i < archive.getNumEntries(); ++i)
     {
-        const auto* entry = archive.getEntry(i);
-        if (entry == nullptr || !entry->filename.endsWithIgnoreCase(presetExtension))
+        const auto* entry = archive.getEntry (i);
+        if (entry == nullptr || ! entry->filename.endsWithIgnoreCase (presetExtension))
             continue;
 
-        std::unique_ptr<juce::InputStream> in(archive.createStreamForEntry(i));
+        std::unique_ptr<juce::InputStream> in (archive.createStreamForEntry (i));
         if (in == nullptr)
             continue;
 
-        const auto text = readText(*in);
-        if (!text)
+        const auto text = readText (*in);
+        if (! text)
             continue;
-        const auto root = parseDocument(*text);
+        const auto root = parseDocument (*text);
         if (root == nullptr)
             continue;
 
         Preset preset;
-        preset.name = presetName(*root, entry->filename);
-        preset.category = presetCategory(*root);
+        preset.name = presetName (*root, entry->filename);
+        preset.category = presetCategory (*root);
         preset.isFactory = true;
         preset.xmlText = *text;
-        bank.add(std::move(preset));
+        bank.add (std::move (preset));
     }
 
     // Categories outside the seven have index -1 and come first.
-    std::stable_sort(bank.begin(), bank.end(), [](const Preset& a, const Preset& b) {
-        const int categoryA = categories.indexOf(a.category);
-        const int categoryB = categories.indexOf(b.category);
-        if (categoryA != categoryB)
-            return categoryA < categoryB;
-        return naturalLess(a.name, b.name);
-    });
+    std::stable_sort (bank.begin(), bank.end(),
+                      [] (const Preset& a, const Preset& b)
+                      {
+                          const int categoryA = categories.indexOf (a.category);
+                          const int categoryB = categories.indexOf (b.category);
+                          if (categoryA != categoryB)
+                              return categoryA < categoryB;
+                          return naturalLess (a.name, b.name);
+                      });
     return bank;
 }
 
 juce::File PresetManager::userFolder()
 {
-    return juce::File::getSpecialLocation(juce::File::userMusicDirectory)
-        .getChildFile("Ombrisk")
-        .getChildFile("Zelvaron")
-        .getChildFile("Presets");
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory)
+        .getChildFile ("Ombrisk")
+        .getChildFile ("Zelvaron")
+        .getChildFile ("Presets");
 }
 
 juce::Array<PresetManager::Preset> PresetManager::getUserPresets() const
 {
     juce::Array<Preset> presets;
     const auto folder = userFolder();
-    if (!folder.isDirectory())
+    if (! folder.isDirectory())
         return presets;
 
     // Linked folders are followed, but a link back up the tree is not walked twice.
-    const auto files = folder.findChildFiles(juce::File::findFiles, true, juce::String("*") + presetExtension,
-                                             juce::File::FollowSymlinks::noCycles);
+    const auto files = folder.findChildFiles (juce::File::findFiles, true, juce::String ("*") + presetExtension,
+                                              juce::File::FollowSymlinks::noCycles);
     for (const auto& file : files)
     {
-        const auto root = readPresetFile(file);
+        const auto root = readPresetFile (file);
         if (root == nullptr)
             continue;
 
         Preset preset;
-        preset.name = presetName(*root, file.getFileName());
-        preset.category = presetCategory(*root);
+        preset.name = presetName (*root, file.getFileName());
+        preset.category = presetCategory (*root);
         preset.isFactory = false;
         preset.file = file;
-        presets.add(std::move(preset));
+        presets.add (std::move (preset));
     }
 
-    sortByName(presets);
+    sortByName (presets);
     return presets;
 }
 
@@ -167,14 +164,14 @@ juce::Array<PresetManager::Preset> PresetManager::getAllByName() const
     juce::Array<Preset> all;
     for (const auto& factory : factoryPresets)
     {
-        const bool shadowed = std::any_of(userPresets.begin(), userPresets.end(),
-                                          [&](const Preset& user) { return user.name == factory.name; });
-        if (!shadowed)
-            all.add(factory);
+        const bool shadowed = std::any_of (userPresets.begin(), userPresets.end(),
+                                           [&] (const Preset& user) { return user.name == factory.name; });
+        if (! shadowed)
+            all.add (factory);
     }
-    all.addArray(userPresets);
+    all.addArray (userPresets);
 
-    sortByName(all);
+    sortByName (all);
     return all;
 }
 
@@ -186,87 +183,87 @@ juce::Array<PresetManager::Preset> PresetManager::getAllInMenuOrder() const
     for (const auto& category : categories)
         for (const auto& preset : byName)
             if (preset.category == category)
-                menu.add(preset);
+                menu.add (preset);
 
     for (const auto& preset : byName)
-        if (!categories.contains(preset.category))
-            menu.add(preset);
+        if (! categories.contains (preset.category))
+            menu.add (preset);
 
     return menu;
 }
 
-juce::String PresetManager::load(const Preset& preset)
+juce::String PresetManager::load (const Preset& preset)
 {
     std::unique_ptr<juce::XmlElement> root;
     if (preset.isFactory)
     {
-        root = parseDocument(preset.xmlText);
-        if (root != nullptr && !hasPresetRoot(*root))
+        root = parseDocument (preset.xmlText);
+        if (root != nullptr && ! hasPresetRoot (*root))
             root.reset();
     }
     else
     {
-        root = readPresetFile(preset.file);
+        root = readPresetFile (preset.file);
     }
 
     if (root == nullptr)
         return {};
 
-    if (const auto values = readParameterValues(*root, apvts.state.getType().toString()))
-        applyValues(*values);
+    if (const auto values = readParameterValues (*root, apvts.state.getType().toString()))
+        applyValues (*values);
 
-    return root->hasAttribute("name") ? root->getStringAttribute("name") : preset.name;
+    return root->hasAttribute ("name") ? root->getStringAttribute ("name") : preset.name;
 }
 
-void PresetManager::applyValues(const std::map<juce::String, float>& values)
+void PresetManager::applyValues (const std::map<juce::String, float>& values)
 {
     for (auto* parameter : apvts.processor.getParameters())
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(parameter);
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
         if (ranged == nullptr)
             continue;
 
-        const auto found = values.find(ranged->paramID);
-        ranged->setValueNotifyingHost(found != values.end() ? ranged->convertTo0to1(found->second)
-                                                            : ranged->getDefaultValue());
+        const auto found = values.find (ranged->paramID);
+        ranged->setValueNotifyingHost (found != values.end() ? ranged->convertTo0to1 (found->second)
+                                                             : ranged->getDefaultValue());
     }
 }
 
-int PresetManager::programIndexOf(const juce::String& name) const
+int PresetManager::programIndexOf (const juce::String& name) const
 {
     for (int i = factoryPresets.size(); --i >= 0;)
-        if (factoryPresets.getReference(i).name == name)
+        if (factoryPresets.getReference (i).name == name)
             return i;
     return -1;
 }
 
-std::unique_ptr<juce::XmlElement> PresetManager::createDocument(const juce::String& name,
-                                                                const juce::String& category) const
+std::unique_ptr<juce::XmlElement> PresetManager::createDocument (const juce::String& name,
+                                                                 const juce::String& category) const
 {
-    auto document = std::make_unique<juce::XmlElement>(presetRootTag);
-    document->setAttribute("name", name);
-    document->setAttribute("category", category);
-    document->setAttribute("version", "1.2");
+    auto document = std::make_unique<juce::XmlElement> (presetRootTag);
+    document->setAttribute ("name", name);
+    document->setAttribute ("category", category);
+    document->setAttribute ("version", "1.2");
 
     if (auto state = apvts.copyState().createXml())
     {
         // These belong to the plugin state and reach the store's tree when a state is restored.
         for (const char* property : { "editorWidth", "editorHeight", "presetName" })
-            state->removeAttribute(property);
-        document->addChildElement(state.release());
+            state->removeAttribute (property);
+        document->addChildElement (state.release());
     }
     return document;
 }
 
-bool PresetManager::writeDocument(const juce::XmlElement& document, const juce::File& target)
+bool PresetManager::writeDocument (const juce::XmlElement& document, const juce::File& target)
 {
     const auto folder = target.getParentDirectory();
-    juce::TemporaryFile temporary(target, folder.getNonexistentChildFile(".zelvpreset-save", ".tmp", false));
+    juce::TemporaryFile temporary (target, folder.getNonexistentChildFile (".zelvpreset-save", ".tmp", false));
     {
-        juce::FileOutputStream out(temporary.getFile());
-        if (!out.openedOk())
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk())
             return false;
-        document.writeTo(out, juce::XmlElement::TextFormat());
+        document.writeTo (out, juce::XmlElement::TextFormat());
         out.flush();
         if (out.getStatus().failed())
             return false;
@@ -274,23 +271,24 @@ bool PresetManager::writeDocument(const juce::XmlElement& document, const juce::
     return temporary.overwriteTargetFileWithTemporary();
 }
 
-juce::Result PresetManager::saveUserPreset(const juce::String& name, const juce::String& category)
+juce::Result PresetManager::saveUserPreset (const juce::String& name, const juce::String& category)
 {
     const auto trimmed = name.trim();
-    const auto fileBase = shortenedToFit(juce::File::createLegalFileName(trimmed));
+    const auto fileBase = shortenedToFit (juce::File::createLegalFileName (trimmed));
     if (fileBase.isEmpty())
-        return juce::Result::fail(emptyNameError);
+        return juce::Result::fail (emptyNameError);
 
     const auto folder = userFolder();
     if (const auto created = folder.createDirectory(); created.failed())
-        return juce::Result::fail(created.getErrorMessage().isNotEmpty() ? created.getErrorMessage() : "Unknown Error");
+        return juce::Result::fail (created.getErrorMessage().isNotEmpty() ? created.getErrorMessage()
+                                                                          : "Unknown Error");
 
-    const auto target = chooseTarget(folder, fileBase, trimmed);
+    const auto target = chooseTarget (folder, fileBase, trimmed);
     if (target == juce::File())
-        return juce::Result::fail(writeError + childOf(folder, fileBase + presetExtension).getFullPathName());
+        return juce::Result::fail (writeError + childOf (folder, fileBase + presetExtension).getFullPathName());
 
-    const auto document = createDocument(trimmed, category);
-    if (!writeDocument(*document, target))
-        return juce::Result::fail(writeError + target.getFullPathName());
+    const auto document = createDocument (trimmed, category);
+    if (! writeDocument (*document, target))
+        return juce::Result::fail (writeError + target.getFullPathName());
     return juce::Result::ok();
 }

@@ -5,7 +5,7 @@
 // The choice texts shared by the parameter layout, the voices, the processor's
 // effect modulation and the editor. Built during static initialisation and never changed.
 extern const juce::StringArray modSourceNames; // 11 sources, "None" first
-extern const juce::StringArray modDestNames;   // 43 destinations, "None" last
+extern const juce::StringArray modDestNames; // 43 destinations, "None" last
 
 namespace zelv::params
 {
@@ -26,7 +26,7 @@ const juce::StringArray& lfoWaveTexts();
 const juce::StringArray& noteLengthTexts();
 
 // Per-oscillator, per-LFO and per-slot IDs: "osc2_wave", "lfo1_rate", "mod10_dest".
-juce::String oscId(int oscNumber, const char* suffix);
-juce::String lfoId(int lfoNumber, const char* suffix);
-juce::String modId(int slotNumber, const char* suffix);
+juce::String oscId (int oscNumber, const char* suffix);
+juce::String lfoId (int lfoNumber, const char* suffix);
+juce::String modId (int slotNumber, const char* suffix);
 } // namespace zelv::params

@@ -8,16 +8,16 @@ constexpr int minimumBlockSize = 512;
 } // namespace
 
 OrviksynthAudioProcessor::OrviksynthAudioProcessor()
-    : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts(*this, nullptr, "Parameters", createParameterLayout()),
-      presetManager(apvts)
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "Parameters", createParameterLayout()),
+      presetManager (apvts)
 {
     for (int i = 0; i < numVoices; ++i)
-        synth.addVoice(new OrviksynthVoice(apvts, tempoBpm, sharedLastFreq, i, sharedMidiState));
-    synth.addSound(new OrviksynthSound());
+        synth.addVoice (new OrviksynthVoice (apvts, tempoBpm, sharedLastFreq, i, sharedMidiState));
+    synth.addSound (new OrviksynthSound());
 
     // getVoice takes the synthesiser's lock for the lookup.
-    monoVoice = dynamic_cast<OrviksynthVoice*>(synth.getVoice(0));
+    monoVoice = dynamic_cast<OrviksynthVoice*> (synth.getVoice (0));
 
     loadStartupPreset();
 }
@@ -29,13 +29,13 @@ void OrviksynthAudioProcessor::loadStartupPreset()
         if (preset.name != startupPresetName)
             continue;
 
-        const auto loadedName = presetManager.load(preset);
+        const auto loadedName = presetManager.load (preset);
         if (loadedName.isNotEmpty())
         {
             currentPresetName = loadedName;
             const auto& bank = presetManager.factoryPresets;
             for (int i = 0; i < bank.size(); ++i)
-                if (bank.getReference(i).name == loadedName)
+                if (bank.getReference (i).name == loadedName)
                     currentProgram = i;
         }
         return;
@@ -46,30 +46,31 @@ int OrviksynthAudioProcessor::chooseOversamplingFactor() const
 {
     if (isNonRealtime())
         return 4;
-    const auto* hq = apvts.getRawParameterValue("hq");
+    const auto* hq = apvts.getRawParameterValue ("hq");
     return (hq == nullptr || hq->load() > 0.5f) ? 4 : 2;
 }
 
-void OrviksynthAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBlock)
+void OrviksynthAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
+    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
         return;
 
     deviceSampleRate = sampleRate;
-    maxBlockSize = juce::jmax(samplesPerBlock, minimumBlockSize);
+    maxBlockSize = juce::jmax (samplesPerBlock, minimumBlockSize);
 
-    auto makeOversampler = [this](size_t stages) {
-        auto os = std::make_unique<juce::dsp::Oversampling<float>>(
+    auto makeOversampler = [this] (size_t stages)
+    {
+        auto os = std::make_unique<juce::dsp::Oversampling<float>> (
             2, stages, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-        os->initProcessing((size_t) maxBlockSize);
+        os->initProcessing ((size_t) maxBlockSize);
         return os;
     };
-    oversampler2x = makeOversampler(1);
-    oversampler4x = makeOversampler(2);
+    oversampler2x = makeOversampler (1);
+    oversampler4x = makeOversampler (2);
 
-    workBuffer.setSize(6, 4 * maxBlockSize);
+    workBuffer.setSize (6, 4 * maxBlockSize);
     workBuffer.clear();
-    subBlockMidi.ensureSize(2048);
+    subBlockMidi.ensureSize (2048);
     prepareAudioPath();
 
     oversamplingFactor = 0;
@@ -78,15 +79,15 @@ void OrviksynthAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBl
     smoothedDelayMix = smoothedReverbMix = -1.0f;
 
     const int factor = chooseOversamplingFactor();
-    reprimeVoices(factor * deviceSampleRate);
-    switchOversampling(factor);
+    reprimeVoices (factor * deviceSampleRate);
+    switchOversampling (factor);
 
-    delayLine.prepare({ sampleRate, (juce::uint32) maxBlockSize, 2 });
-    delayLine.setMaximumDelayInSamples((int) (sampleRate * 32.0) + 1);
+    delayLine.prepare ({ sampleRate, (juce::uint32) maxBlockSize, 2 });
+    delayLine.setMaximumDelayInSamples ((int) (sampleRate * 32.0) + 1);
     delayLine.reset();
 
-    preDelayLine.prepare({ sampleRate, (juce::uint32) maxBlockSize, 2 });
-    preDelayLine.setMaximumDelayInSamples((int) (sampleRate * 0.2) + 1);
+    preDelayLine.prepare ({ sampleRate, (juce::uint32) maxBlockSize, 2 });
+    preDelayLine.setMaximumDelayInSamples ((int) (sampleRate * 0.2) + 1);
     preDelayLine.reset();
 
     for (auto& filter : reverbEq)
@@ -100,55 +101,55 @@ void OrviksynthAudioProcessor::prepareToPlay(double sampleRate, int samplesPerBl
         lfo.fadeCount = 0.0;
     }
 
-    std::fill(std::begin(lastFxMod), std::end(lastFxMod), 0.0f);
-    reverb.setSampleRate(sampleRate);
+    std::fill (std::begin (lastFxMod), std::end (lastFxMod), 0.0f);
+    reverb.setSampleRate (sampleRate);
     reverb.reset();
 }
 
-void OrviksynthAudioProcessor::reprimeVoices(double voiceRate)
+void OrviksynthAudioProcessor::reprimeVoices (double voiceRate)
 {
     // The synthesiser ignores a rate equal to the one it holds, but a new
     // preparation must re-prime every voice all the same.
-    if (juce::approximatelyEqual(synth.getSampleRate(), voiceRate))
+    if (juce::approximatelyEqual (synth.getSampleRate(), voiceRate))
     {
-        synth.allNotesOff(0, false);
+        synth.allNotesOff (0, false);
         for (int i = 0; i < synth.getNumVoices(); ++i)
-            if (auto* voice = synth.getVoice(i))
-                voice->setCurrentPlaybackSampleRate(voiceRate);
+            if (auto* voice = synth.getVoice (i))
+                voice->setCurrentPlaybackSampleRate (voiceRate);
     }
     else
     {
-        synth.setCurrentPlaybackSampleRate(voiceRate);
+        synth.setCurrentPlaybackSampleRate (voiceRate);
     }
 }
 
-void OrviksynthAudioProcessor::switchOversampling(int factor)
+void OrviksynthAudioProcessor::switchOversampling (int factor)
 {
     oversamplingFactor = factor;
     const double voiceRate = factor * deviceSampleRate;
 
     for (int i = 0; i < synth.getNumVoices(); ++i)
     {
-        auto* voice = dynamic_cast<OrviksynthVoice*>(synth.getVoice(i)); // locks for the lookup only
+        auto* voice = dynamic_cast<OrviksynthVoice*> (synth.getVoice (i)); // locks for the lookup only
         if (voice != nullptr && voiceRate > 0.0 && voice->getSampleRate() > 0.0
-            && !juce::approximatelyEqual(voice->getSampleRate(), voiceRate))
-            voice->rescaleSampleRate(voiceRate);
+            && ! juce::approximatelyEqual (voice->getSampleRate(), voiceRate))
+            voice->rescaleSampleRate (voiceRate);
     }
 
     auto* oversampler = factor == 4 ? oversampler4x.get() : oversampler2x.get();
     if (oversampler != nullptr)
     {
         oversampler->reset();
-        setLatencySamples(juce::roundToInt(oversampler->getLatencyInSamples()));
+        setLatencySamples (juce::roundToInt (oversampler->getLatencyInSamples()));
     }
 }
 
-bool OrviksynthAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+bool OrviksynthAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
 
 juce::AudioProcessorEditor* OrviksynthAudioProcessor::createEditor()
 {
-    return new OrviksynthAudioProcessorEditor(*this);
+    return new OrviksynthAudioProcessorEditor (*this);
 }

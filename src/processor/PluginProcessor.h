@@ -30,11 +30,11 @@ public:
 
     //==============================================================================
     const juce::String getName() const override { return "Zelvaron"; }
-    void prepareToPlay(double sampleRate, int samplesPerBlock) override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override {}
-    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     using juce::AudioProcessor::processBlock;
-    void processBlock(juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
     double getTailLengthSeconds() const override { return 15.0; }
     bool acceptsMidi() const override { return true; }
@@ -46,15 +46,15 @@ public:
 
     int getNumPrograms() override;
     int getCurrentProgram() override;
-    void setCurrentProgram(int index) override;
-    const juce::String getProgramName(int index) override;
-    void changeProgramName(int index, const juce::String& newName) override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
 
-    void getStateInformation(juce::MemoryBlock& destData) override;
-    void setStateInformation(const void* data, int sizeInBytes) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
 
     // Applies a new oversampling factor (2 or 4): voice rates, oversampler and latency.
-    void switchOversampling(int factor);
+    void switchOversampling (int factor);
 
     // The construction's last step: loads the start-up preset by name when the
     // library has it, and takes its name and program index.
@@ -109,16 +109,15 @@ public:
 
 private:
     int chooseOversamplingFactor() const;
-    void reprimeVoices(double voiceRate);
+    void reprimeVoices (double voiceRate);
     void prepareAudioPath(); // sizes the callback's working storage
     void chooseBlockFactor(); // the wanted factor: applied now, or at the end of the block
-    void renderVoices(juce::AudioBuffer<float>& buffer, int numSamples);
-    void finishSwitch(juce::AudioBuffer<float>& buffer, int numSamples);
+    void renderVoices (juce::AudioBuffer<float>& buffer, int numSamples);
+    void finishSwitch (juce::AudioBuffer<float>& buffer, int numSamples);
 
     std::atomic<float>* voiceModeParam = nullptr;
     std::atomic<float>* stackVoicesParam = nullptr;
     std::atomic<float>* hqParam = nullptr;
 
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(OrviksynthAudioProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrviksynthAudioProcessor)
 };

@@ -18,22 +18,22 @@ constexpr int legatoCapacity = 4096;
 
 struct SynthControl final : VoiceModeRouter::SynthControl
 {
-    SynthControl(juce::Synthesiser& s, const juce::SynthesiserVoice* mono) : synth(s), monoVoice(mono) {}
-    void allNotesOff(int midiChannel, bool allowTailOff) override { synth.allNotesOff(midiChannel, allowTailOff); }
+    SynthControl (juce::Synthesiser& s, const juce::SynthesiserVoice* mono) : synth (s), monoVoice (mono) {}
+    void allNotesOff (int midiChannel, bool allowTailOff) override { synth.allNotesOff (midiChannel, allowTailOff); }
     bool isMonoVoiceSounding() const override { return monoVoice != nullptr && monoVoice->isVoiceActive(); }
     juce::Synthesiser& synth;
     const juce::SynthesiserVoice* monoVoice;
 };
 
-float readRaw(const std::atomic<float>* p, float fallback) noexcept
+float readRaw (const std::atomic<float>* p, float fallback) noexcept
 {
-    return p != nullptr ? p->load(std::memory_order_relaxed) : fallback;
+    return p != nullptr ? p->load (std::memory_order_relaxed) : fallback;
 }
 
-void replaceNonFinite(float* samples, int numSamples) noexcept
+void replaceNonFinite (float* samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
-        if (!std::isfinite(samples[i]))
+        if (! std::isfinite (samples[i]))
             samples[i] = 0.0f;
 }
 
@@ -42,18 +42,18 @@ void replaceNonFinite(float* samples, int numSamples) noexcept
 class SegmentRenderer
 {
 public:
-    SegmentRenderer(OrviksynthAudioProcessor& p, int oversamplingFactor)
-        : processor(p),
-          factor(oversamplingFactor),
-          event(p.voiceEvents.cbegin()),
-          eventsEnd(p.voiceEvents.cend()),
-          moves(p.voiceRouter.getLegatoMoves())
+    SegmentRenderer (OrviksynthAudioProcessor& p, int oversamplingFactor)
+        : processor (p),
+          factor (oversamplingFactor),
+          event (p.voiceEvents.cbegin()),
+          eventsEnd (p.voiceEvents.cend()),
+          moves (p.voiceRouter.getLegatoMoves())
     {
     }
 
     // Renders the chunk of device samples [chunkStart, chunkStart + chunkLength)
     // into the work buffer from sample 0; the last chunk takes every remaining event.
-    void renderChunk(int chunkStart, int chunkLength, bool lastChunk)
+    void renderChunk (int chunkStart, int chunkLength, bool lastChunk)
     {
         const int length = chunkLength * factor;
         const int chunkEnd = chunkStart + chunkLength;
@@ -62,28 +62,28 @@ public:
         while (nextMove < moves.size() && (lastChunk || moves[nextMove].sample < chunkEnd))
         {
             const auto& move = moves[nextMove++];
-            const int at = juce::jlimit(segmentStart, length, (move.sample - chunkStart) * factor);
+            const int at = juce::jlimit (segmentStart, length, (move.sample - chunkStart) * factor);
 
             // Events before the glide's position, then those at it that came before the glide.
-            collect(chunkStart, move.sample, move.eventsBefore, segmentStart);
-            render(segmentStart, at - segmentStart);
-            collect(chunkStart, move.sample + 1, move.eventsBefore, at);
-            render(at, 0);
+            collect (chunkStart, move.sample, move.eventsBefore, segmentStart);
+            render (segmentStart, at - segmentStart);
+            collect (chunkStart, move.sample + 1, move.eventsBefore, at);
+            render (at, 0);
 
             if (processor.monoVoice != nullptr)
-                processor.monoVoice->legatoTo(move.note, move.velocity);
+                processor.monoVoice->legatoTo (move.note, move.velocity);
 
             segmentStart = at;
         }
 
-        collect(chunkStart, lastChunk ? INT_MAX : chunkEnd, INT_MAX, segmentStart);
-        render(segmentStart, length - segmentStart);
+        collect (chunkStart, lastChunk ? INT_MAX : chunkEnd, INT_MAX, segmentStart);
+        render (segmentStart, length - segmentStart);
     }
 
 private:
     // Moves the next events, up to a sample and an event index, into the
     // chunk's event list at oversampled positions no earlier than minPosition.
-    void collect(int chunkStart, int beforeSample, int beforeIndex, int minPosition)
+    void collect (int chunkStart, int beforeSample, int beforeIndex, int minPosition)
     {
         auto& chunkEvents = processor.subBlockMidi;
         chunkEvents.clear();
@@ -94,8 +94,8 @@ private:
             if (metadata.samplePosition >= beforeSample)
                 break;
 
-            const int position = std::max((metadata.samplePosition - chunkStart) * factor, minPosition);
-            chunkEvents.addEvent(metadata.data, metadata.numBytes, position);
+            const int position = std::max ((metadata.samplePosition - chunkStart) * factor, minPosition);
+            chunkEvents.addEvent (metadata.data, metadata.numBytes, position);
             ++event;
             ++eventIndex;
         }
@@ -104,10 +104,10 @@ private:
     // The synthesiser handles an event at or past the end of its range twice,
     // so a segment never holds one: events at a segment's end go into a
     // zero-length call of their own.
-    void render(int startSample, int numSamples)
+    void render (int startSample, int numSamples)
     {
-        if (numSamples > 0 || !processor.subBlockMidi.isEmpty())
-            processor.synth.renderNextBlock(processor.workBuffer, processor.subBlockMidi, startSample, numSamples);
+        if (numSamples > 0 || ! processor.subBlockMidi.isEmpty())
+            processor.synth.renderNextBlock (processor.workBuffer, processor.subBlockMidi, startSample, numSamples);
     }
 
     OrviksynthAudioProcessor& processor;
@@ -122,20 +122,20 @@ private:
 //==============================================================================
 void OrviksynthAudioProcessor::prepareAudioPath()
 {
-    voiceEvents.ensureSize(voiceEventBytes);
-    subBlockMidi.ensureSize(voiceEventBytes);
-    voiceRouter.prepare(legatoCapacity);
-    effects.prepare(*this);
+    voiceEvents.ensureSize (voiceEventBytes);
+    subBlockMidi.ensureSize (voiceEventBytes);
+    voiceRouter.prepare (legatoCapacity);
+    effects.prepare (*this);
 
-    voiceModeParam = apvts.getRawParameterValue("voice_mode");
-    stackVoicesParam = apvts.getRawParameterValue("stack_voices");
-    hqParam = apvts.getRawParameterValue("hq");
+    voiceModeParam = apvts.getRawParameterValue ("voice_mode");
+    stackVoicesParam = apvts.getRawParameterValue ("stack_voices");
+    hqParam = apvts.getRawParameterValue ("hq");
 }
 
-void OrviksynthAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void OrviksynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    if (VoiceModeRouter::containsNoteOn(midi))
-        noteOnFlag.store(true);
+    if (VoiceModeRouter::containsNoteOn (midi))
+        noteOnFlag.store (true);
 
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
@@ -146,26 +146,26 @@ void OrviksynthAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, ju
     // Without a stereo pair the notes are still handled; the output stays silent.
     const int numSamples = buffer.getNumChannels() >= 2 ? buffer.getNumSamples() : 0;
 
-    SynthControl control(synth, monoVoice);
-    VoiceModeRouter::applyControllers(midi, sharedMidiState, reverbSend, control);
-    voiceRouter.route(midi, numSamples, VoiceModeRouter::modeFromRaw(readRaw(voiceModeParam, 0.0f)),
-                      VoiceModeRouter::stackCountFromRaw(readRaw(stackVoicesParam, 1.0f)), voiceEvents, control);
+    SynthControl control (synth, monoVoice);
+    VoiceModeRouter::applyControllers (midi, sharedMidiState, reverbSend, control);
+    voiceRouter.route (midi, numSamples, VoiceModeRouter::modeFromRaw (readRaw (voiceModeParam, 0.0f)),
+                       VoiceModeRouter::stackCountFromRaw (readRaw (stackVoicesParam, 1.0f)), voiceEvents, control);
 
     // An empty block neither starts a switch nor uses up a pending fade-in.
     if (numSamples > 0)
         chooseBlockFactor();
 
-    renderVoices(buffer, numSamples);
+    renderVoices (buffer, numSamples);
 
     if (numSamples == 0)
         return;
 
-    effects.process(buffer, numSamples);
-    finishSwitch(buffer, numSamples);
+    effects.process (buffer, numSamples);
+    finishSwitch (buffer, numSamples);
 
-    OutputStage::applyGainAndLimiter(buffer, numSamples);
-    OutputStage::raiseMeter(peakLeft, OutputStage::blockPeak(buffer, 0, numSamples));
-    OutputStage::raiseMeter(peakRight, OutputStage::blockPeak(buffer, 1, numSamples));
+    OutputStage::applyGainAndLimiter (buffer, numSamples);
+    OutputStage::raiseMeter (peakLeft, OutputStage::blockPeak (buffer, 0, numSamples));
+    OutputStage::raiseMeter (peakRight, OutputStage::blockPeak (buffer, 1, numSamples));
 }
 
 void OrviksynthAudioProcessor::chooseBlockFactor()
@@ -178,8 +178,8 @@ void OrviksynthAudioProcessor::chooseBlockFactor()
 
     if (oversamplingFactor == 0)
     {
-        reprimeVoices(wanted * deviceSampleRate);
-        switchOversampling(wanted);
+        reprimeVoices (wanted * deviceSampleRate);
+        switchOversampling (wanted);
     }
     else
     {
@@ -187,52 +187,53 @@ void OrviksynthAudioProcessor::chooseBlockFactor()
     }
 }
 
-void OrviksynthAudioProcessor::renderVoices(juce::AudioBuffer<float>& buffer, int numSamples)
+void OrviksynthAudioProcessor::renderVoices (juce::AudioBuffer<float>& buffer, int numSamples)
 {
     const int factor = oversamplingFactor;
     auto& oversampler = factor == 4 ? *oversampler4x : *oversampler2x;
-    SegmentRenderer renderer(*this, factor);
+    SegmentRenderer renderer (*this, factor);
 
     if (numSamples == 0)
     {
-        renderer.renderChunk(0, 0, true);
+        renderer.renderChunk (0, 0, true);
         return;
     }
 
-    juce::dsp::AudioBlock<float> output(buffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
+    juce::dsp::AudioBlock<float> output (buffer.getArrayOfWritePointers(), 2, (size_t) numSamples);
 
     for (int pos = 0; pos < numSamples; pos += maxBlockSize)
     {
-        const int chunk = std::min(numSamples - pos, maxBlockSize);
+        const int chunk = std::min (numSamples - pos, maxBlockSize);
         const int length = chunk * factor;
 
         for (int channel = 0; channel < workBuffer.getNumChannels(); ++channel)
-            workBuffer.clear(channel, 0, length);
+            workBuffer.clear (channel, 0, length);
 
-        renderer.renderChunk(pos, chunk, pos + chunk >= numSamples);
+        renderer.renderChunk (pos, chunk, pos + chunk >= numSamples);
 
-        auto chunkBlock = output.getSubBlock((size_t) pos, (size_t) chunk);
-        auto oversampled = oversampler.processSamplesUp(chunkBlock);
-        VoiceMix::mixWorkBuffer(workBuffer, oversampled.getChannelPointer(0), oversampled.getChannelPointer(1), length);
-        oversampler.processSamplesDown(chunkBlock);
+        auto chunkBlock = output.getSubBlock ((size_t) pos, (size_t) chunk);
+        auto oversampled = oversampler.processSamplesUp (chunkBlock);
+        VoiceMix::mixWorkBuffer (workBuffer, oversampled.getChannelPointer (0), oversampled.getChannelPointer (1),
+                                 length);
+        oversampler.processSamplesDown (chunkBlock);
 
-        replaceNonFinite(chunkBlock.getChannelPointer(0), chunk);
-        replaceNonFinite(chunkBlock.getChannelPointer(1), chunk);
+        replaceNonFinite (chunkBlock.getChannelPointer (0), chunk);
+        replaceNonFinite (chunkBlock.getChannelPointer (1), chunk);
     }
 }
 
-void OrviksynthAudioProcessor::finishSwitch(juce::AudioBuffer<float>& buffer, int numSamples)
+void OrviksynthAudioProcessor::finishSwitch (juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    if (pendingFactor == 0 && !fadeInNext)
+    if (pendingFactor == 0 && ! fadeInNext)
         return;
 
-    OutputStage::applySwitchFades(buffer, numSamples, OutputStage::switchFadeLength(deviceSampleRate, numSamples),
-                                  fadeInNext, pendingFactor != 0);
+    OutputStage::applySwitchFades (buffer, numSamples, OutputStage::switchFadeLength (deviceSampleRate, numSamples),
+                                   fadeInNext, pendingFactor != 0);
     fadeInNext = false;
 
     if (pendingFactor != 0)
     {
-        switchOversampling(pendingFactor);
+        switchOversampling (pendingFactor);
         pendingFactor = 0;
         fadeInNext = true;
     }

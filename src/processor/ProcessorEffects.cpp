@@ -25,65 +25,59 @@ constexpr float maxDelayFeedback = 0.95f;
 constexpr float minDelayTimeFactor = 0.1f;
 
 // Choice and integer raw values truncate; a value that is not a number matches nothing.
-int truncated(float raw, int fallback) noexcept
-{
-    return std::isfinite(raw) ? (int) raw : fallback;
-}
+int truncated (float raw, int fallback) noexcept { return std::isfinite (raw) ? (int) raw : fallback; }
 
-float finiteOr(float value, float fallback) noexcept
-{
-    return std::isfinite(value) ? value : fallback;
-}
+float finiteOr (float value, float fallback) noexcept { return std::isfinite (value) ? value : fallback; }
 } // namespace
 
 ProcessorEffects::ProcessorEffects()
 {
     for (auto& c : eqCoefficients)
-        c = new juce::dsp::IIR::Coefficients<float>(1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        c = new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
 }
 
-void ProcessorEffects::prepare(OrviksynthAudioProcessor& processor)
+void ProcessorEffects::prepare (OrviksynthAudioProcessor& processor)
 {
     owner = &processor;
     auto& state = processor.apvts;
-    auto param = [&state](const juce::String& id) { return state.getRawParameterValue(id); };
+    auto param = [&state] (const juce::String& id) { return state.getRawParameterValue (id); };
 
     for (int n = 0; n < 2; ++n)
     {
         auto& p = lfoParams[(size_t) n];
-        p.wave = param(zelv::params::lfoId(n + 1, "wave"));
-        p.depth = param(zelv::params::lfoId(n + 1, "depth"));
-        p.sync = param(zelv::params::lfoId(n + 1, "sync"));
-        p.rate = param(zelv::params::lfoId(n + 1, "rate"));
-        p.note = param(zelv::params::lfoId(n + 1, "note"));
+        p.wave = param (zelv::params::lfoId (n + 1, "wave"));
+        p.depth = param (zelv::params::lfoId (n + 1, "depth"));
+        p.sync = param (zelv::params::lfoId (n + 1, "sync"));
+        p.rate = param (zelv::params::lfoId (n + 1, "rate"));
+        p.note = param (zelv::params::lfoId (n + 1, "note"));
     }
 
     for (int slot = 0; slot < numMatrixSlots; ++slot)
     {
         auto& p = slotParams[(size_t) slot];
-        p.source = param(zelv::params::modId(slot + 1, "source"));
-        p.dest = param(zelv::params::modId(slot + 1, "dest"));
-        p.amount = param(zelv::params::modId(slot + 1, "amount"));
+        p.source = param (zelv::params::modId (slot + 1, "source"));
+        p.dest = param (zelv::params::modId (slot + 1, "dest"));
+        p.amount = param (zelv::params::modId (slot + 1, "amount"));
     }
 
-    delayMixParam = param("fx_delay_mix");
-    delayFeedbackParam = param("fx_delay_feedback");
-    delayTimeParam = param("fx_delay_time");
-    delaySyncParam = param("fx_delay_sync");
-    delayNoteParam = param("fx_delay_note");
-    delayModeParam = param("fx_delay_mode");
-    delayRatioParam = param("fx_delay_stereo_ratio");
-    reverbMixParam = param("fx_reverb_mix");
-    reverbSizeParam = param("fx_reverb_size");
-    reverbDampParam = param("fx_reverb_damp");
-    reverbPreDelayParam = param("fx_reverb_predelay");
-    eqLowParam = param("fx_reverb_eq_low");
-    eqMidParam = param("fx_reverb_eq_mid");
-    eqHighParam = param("fx_reverb_eq_high");
+    delayMixParam = param ("fx_delay_mix");
+    delayFeedbackParam = param ("fx_delay_feedback");
+    delayTimeParam = param ("fx_delay_time");
+    delaySyncParam = param ("fx_delay_sync");
+    delayNoteParam = param ("fx_delay_note");
+    delayModeParam = param ("fx_delay_mode");
+    delayRatioParam = param ("fx_delay_stereo_ratio");
+    reverbMixParam = param ("fx_reverb_mix");
+    reverbSizeParam = param ("fx_reverb_size");
+    reverbDampParam = param ("fx_reverb_damp");
+    reverbPreDelayParam = param ("fx_reverb_predelay");
+    eqLowParam = param ("fx_reverb_eq_low");
+    eqMidParam = param ("fx_reverb_eq_mid");
+    eqHighParam = param ("fx_reverb_eq_high");
 
     sampleRate = processor.deviceSampleRate;
-    smoothing = smoothingCoefficient(sampleRate);
-    reverbScratch.setSize(2, processor.maxBlockSize);
+    smoothing = smoothingCoefficient (sampleRate);
+    reverbScratch.setSize (2, processor.maxBlockSize);
     reverbScratch.clear();
 
     // Both channels of a band share one coefficient object; all are second
@@ -94,60 +88,61 @@ void ProcessorEffects::prepare(OrviksynthAudioProcessor& processor)
 
     // The reverb's gains glide towards new settings; start them at the wet-only
     // settings so its first use does not leak the dry input.
-    processor.reverb.setParameters(reverbSettings());
+    processor.reverb.setParameters (reverbSettings());
 
-    computeEqCoefficients(sampleRate, 1.0f, 1.0f, 1.0f, eqCoefficients);
+    computeEqCoefficients (sampleRate, 1.0f, 1.0f, 1.0f, eqCoefficients);
     for (auto& filter : processor.reverbEq)
         filter.reset();
 
-    sources.fill(0.0f);
+    sources.fill (0.0f);
     ramp = {};
 }
 
 //==============================================================================
-float ProcessorEffects::smoothingCoefficient(double rate) noexcept
+float ProcessorEffects::smoothingCoefficient (double rate) noexcept
 {
-    if (!(rate > 0.0) || !std::isfinite(rate))
+    if (! (rate > 0.0) || ! std::isfinite (rate))
         return 1.0f;
-    return (float) (1.0 - std::exp(-1.0 / (rate * 0.01)));
+    return (float) (1.0 - std::exp (-1.0 / (rate * 0.01)));
 }
 
-double ProcessorEffects::syncedDelaySeconds(int noteIndex, float tempoBpm) noexcept
+double ProcessorEffects::syncedDelaySeconds (int noteIndex, float tempoBpm) noexcept
 {
-    return (double) OrvikLfo::noteLengthBeats(noteIndex) * 60.0 / (double) tempoBpm;
+    return (double) OrvikLfo::noteLengthBeats (noteIndex) * 60.0 / (double) tempoBpm;
 }
 
-float ProcessorEffects::eqGainFromDecibels(float decibels) noexcept
+float ProcessorEffects::eqGainFromDecibels (float decibels) noexcept
 {
-    return juce::Decibels::decibelsToGain(finiteOr(decibels, 0.0f), -100.0f);
+    return juce::Decibels::decibelsToGain (finiteOr (decibels, 0.0f), -100.0f);
 }
 
-float ProcessorEffects::eqBandFrequency(int band, double rate) noexcept
+float ProcessorEffects::eqBandFrequency (int band, double rate) noexcept
 {
-    const auto nominal = eqNominalFrequency[juce::jlimit(0, numEqBands - 1, band)];
-    return std::min(nominal, (float) (rate * eqMaxFrequencyRatio));
+    const auto nominal = eqNominalFrequency[juce::jlimit (0, numEqBands - 1, band)];
+    return std::min (nominal, (float) (rate * eqMaxFrequencyRatio));
 }
 
-void ProcessorEffects::computeEqCoefficients(double rate, float lowGain, float midGain, float highGain,
-                                             std::array<juce::dsp::IIR::Coefficients<float>::Ptr, numEqBands>& out) noexcept
+void ProcessorEffects::computeEqCoefficients (
+    double rate, float lowGain, float midGain, float highGain,
+    std::array<juce::dsp::IIR::Coefficients<float>::Ptr, numEqBands>& out) noexcept
 {
     using Formulas = juce::dsp::IIR::ArrayCoefficients<float>;
 
     // A band at zero gain would divide by zero in the peak formula.
-    const auto g = [](float gain) { return std::max(gain, 1.0e-6f); };
+    const auto g = [] (float gain) { return std::max (gain, 1.0e-6f); };
 
     // The array forms compute into plain arrays; assigning them to an existing
     // second-order object reuses its storage.
-    *out[lowShelf] = Formulas::makeLowShelf(rate, eqBandFrequency(lowShelf, rate), eqQ, g(lowGain));
-    *out[peak] = Formulas::makePeakFilter(rate, eqBandFrequency(peak, rate), eqQ, g(midGain));
-    *out[highShelf] = Formulas::makeHighShelf(rate, eqBandFrequency(highShelf, rate), eqQ, g(highGain));
+    *out[lowShelf] = Formulas::makeLowShelf (rate, eqBandFrequency (lowShelf, rate), eqQ, g (lowGain));
+    *out[peak] = Formulas::makePeakFilter (rate, eqBandFrequency (peak, rate), eqQ, g (midGain));
+    *out[highShelf] = Formulas::makeHighShelf (rate, eqBandFrequency (highShelf, rate), eqQ, g (highGain));
 }
 
 juce::Reverb::Parameters ProcessorEffects::reverbSettings() const noexcept
 {
     juce::Reverb::Parameters settings;
-    settings.roomSize = read(reverbSizeParam, 0.5f);
-    settings.damping = read(reverbDampParam, 0.5f);
+    settings.roomSize = read (reverbSizeParam, 0.5f);
+    settings.damping = read (reverbDampParam, 0.5f);
     settings.wetLevel = 1.0f;
     settings.dryLevel = 0.0f;
     settings.width = 1.0f;
@@ -155,25 +150,25 @@ juce::Reverb::Parameters ProcessorEffects::reverbSettings() const noexcept
     return settings;
 }
 
-float ProcessorEffects::read(Param p, float fallback) noexcept
+float ProcessorEffects::read (Param p, float fallback) noexcept
 {
-    return p != nullptr ? finiteOr(p->load(std::memory_order_relaxed), fallback) : fallback;
+    return p != nullptr ? finiteOr (p->load (std::memory_order_relaxed), fallback) : fallback;
 }
 
 //==============================================================================
-void ProcessorEffects::process(juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+void ProcessorEffects::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     if (owner == nullptr || buffer.getNumChannels() < 2)
         return;
 
-    numSamples = juce::jlimit(0, buffer.getNumSamples(), numSamples);
+    numSamples = juce::jlimit (0, buffer.getNumSamples(), numSamples);
 
     readTempo();
-    stepLfos(numSamples);
+    stepLfos (numSamples);
     readNewestVoice();
-    evaluateMatrix(numSamples);
-    runDelay(buffer, numSamples);
-    runReverb(buffer, numSamples);
+    evaluateMatrix (numSamples);
+    runDelay (buffer, numSamples);
+    runReverb (buffer, numSamples);
 }
 
 void ProcessorEffects::readTempo() noexcept
@@ -183,34 +178,34 @@ void ProcessorEffects::readTempo() noexcept
         return;
 
     const auto position = head->getPosition();
-    if (!position.hasValue())
+    if (! position.hasValue())
         return;
 
     const auto bpm = position->getBpm();
-    if (!bpm.hasValue())
+    if (! bpm.hasValue())
         return;
 
     // A host that reports no usable tempo leaves the last one in place.
     const auto tempo = (float) *bpm;
-    if (std::isfinite(tempo) && tempo > 0.0f)
+    if (std::isfinite (tempo) && tempo > 0.0f)
         owner->tempoBpm = tempo;
 }
 
-void ProcessorEffects::stepLfos(int numSamples) noexcept
+void ProcessorEffects::stepLfos (int numSamples) noexcept
 {
     for (size_t n = 0; n < 2; ++n)
     {
         auto& lfo = owner->globalLfos[n];
         const auto& p = lfoParams[n];
 
-        lfo.wave = truncated(read(p.wave, 0.0f), 0);
-        lfo.depth = read(p.depth, 0.0f);
+        lfo.wave = truncated (read (p.wave, 0.0f), 0);
+        lfo.depth = read (p.depth, 0.0f);
 
-        if (read(p.sync, 0.0f) > 0.5f)
-            lfo.setSynced(juce::jlimit(0, OrvikLfo::numNoteLengths - 1, truncated(read(p.note, 9.0f), 9)),
-                          owner->tempoBpm);
+        if (read (p.sync, 0.0f) > 0.5f)
+            lfo.setSynced (juce::jlimit (0, OrvikLfo::numNoteLengths - 1, truncated (read (p.note, 9.0f), 9)),
+                           owner->tempoBpm);
         else
-            lfo.setRate(read(p.rate, 1.0f));
+            lfo.setRate (read (p.rate, 1.0f));
 
         float last = 0.0f;
         for (int i = 0; i < numSamples; ++i)
@@ -231,7 +226,7 @@ void ProcessorEffects::readNewestVoice() noexcept
     for (int i = 0; i < synth.getNumVoices(); ++i)
     {
         // getVoice takes the synthesiser's lock for the lookup.
-        const auto* voice = dynamic_cast<const OrviksynthVoice*>(synth.getVoice(i));
+        const auto* voice = dynamic_cast<const OrviksynthVoice*> (synth.getVoice (i));
         if (voice != nullptr && voice->isVoiceActive() && (newest == nullptr || voice->noteStamp > newest->noteStamp))
             newest = voice;
     }
@@ -242,7 +237,7 @@ void ProcessorEffects::readNewestVoice() noexcept
         sources[sourceEnvAmp] = newest->envAmpValue;
         sources[sourceEnvFilter] = newest->envFilterValue;
         sources[sourceVelocity] = newest->velocity;
-        sources[sourceKeyTrack] = juce::jlimit(-1.0f, 1.0f, (float) (note - 60) / 60.0f);
+        sources[sourceKeyTrack] = juce::jlimit (-1.0f, 1.0f, (float) (note - 60) / 60.0f);
         sources[sourceGate] = newest->gate ? 1.0f : 0.0f;
         sources[sourceDrift] = newest->drift.getModulationValue();
     }
@@ -251,15 +246,15 @@ void ProcessorEffects::readNewestVoice() noexcept
     sources[sourceModWheel] = owner->sharedMidiState.modWheel;
 }
 
-void ProcessorEffects::evaluateMatrix(int numSamples) noexcept
+void ProcessorEffects::evaluateMatrix (int numSamples) noexcept
 {
     float offsets[numFxDestinations] {};
-    std::fill(std::begin(used), std::end(used), false);
+    std::fill (std::begin (used), std::end (used), false);
 
     for (const auto& slot : slotParams)
     {
-        const int dest = truncated(read(slot.dest, (float) zelv::params::modDestNone), -1);
-        const int source = truncated(read(slot.source, 0.0f), 0);
+        const int dest = truncated (read (slot.dest, (float) zelv::params::modDestNone), -1);
+        const int source = truncated (read (slot.source, 0.0f), 0);
 
         if (dest < zelv::params::modDestDelayTime || dest > zelv::params::modDestReverbMix)
             continue;
@@ -267,30 +262,30 @@ void ProcessorEffects::evaluateMatrix(int numSamples) noexcept
             continue;
 
         const int j = dest - zelv::params::modDestDelayTime;
-        offsets[j] += read(slot.amount, 0.0f) * sources[(size_t) source];
+        offsets[j] += read (slot.amount, 0.0f) * sources[(size_t) source];
         used[j] = true;
     }
 
     for (int j = 0; j < numFxDestinations; ++j)
     {
-        ramp.from[j] = finiteOr(owner->lastFxMod[j], 0.0f);
-        ramp.to[j] = finiteOr(offsets[j], 0.0f);
+        ramp.from[j] = finiteOr (owner->lastFxMod[j], 0.0f);
+        ramp.to[j] = finiteOr (offsets[j], 0.0f);
         owner->lastFxMod[j] = ramp.to[j];
     }
 
-    ramp.step = 1.0f / (float) std::max(numSamples, 1);
+    ramp.step = 1.0f / (float) std::max (numSamples, 1);
 }
 
 //==============================================================================
 // Starts the mix smoothing on first use and tells whether the effect can be
 // heard this block; a silent effect snaps its smoothed mix to the target.
-bool ProcessorEffects::isEffectAudible(float& smoothedMix, float mix, int destination, bool sendOn) noexcept
+bool ProcessorEffects::isEffectAudible (float& smoothedMix, float mix, int destination, bool sendOn) noexcept
 {
-    if (smoothedMix < 0.0f || !std::isfinite(smoothedMix))
+    if (smoothedMix < 0.0f || ! std::isfinite (smoothedMix))
         smoothedMix = mix;
 
     const bool wanted = mix > mixOnThreshold || smoothedMix > smoothedOnThreshold || used[destination]
-                        || std::abs(ramp.from[destination]) > modulationOnThreshold;
+                        || std::abs (ramp.from[destination]) > modulationOnThreshold;
     if (wanted && sendOn)
         return true;
 
@@ -298,30 +293,30 @@ bool ProcessorEffects::isEffectAudible(float& smoothedMix, float mix, int destin
     return false;
 }
 
-void ProcessorEffects::runDelay(juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+void ProcessorEffects::runDelay (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     auto& p = *owner;
-    const float mix = read(delayMixParam, 0.0f);
+    const float mix = read (delayMixParam, 0.0f);
 
-    if (!isEffectAudible(p.smoothedDelayMix, mix, delayMix, true))
+    if (! isEffectAudible (p.smoothedDelayMix, mix, delayMix, true))
         return;
 
-    double seconds = read(delayTimeParam, 0.375f);
-    if (read(delaySyncParam, 0.0f) > 0.5f)
-        seconds = syncedDelaySeconds(juce::jlimit(0, OrvikLfo::numNoteLengths - 1, truncated(read(delayNoteParam, 9.0f), 9)),
-                                     p.tempoBpm);
+    double seconds = read (delayTimeParam, 0.375f);
+    if (read (delaySyncParam, 0.0f) > 0.5f)
+        seconds = syncedDelaySeconds (
+            juce::jlimit (0, OrvikLfo::numNoteLengths - 1, truncated (read (delayNoteParam, 9.0f), 9)), p.tempoBpm);
 
     const double rate = sampleRate;
     const float maxDelay = (float) (p.delayLine.getMaximumDelayInSamples() - 1);
-    const int mode = juce::jlimit(0, 2, truncated(read(delayModeParam, 0.0f), 0));
-    const float ratio = read(delayRatioParam, 0.75f);
-    const float feedback = read(delayFeedbackParam, 0.3f);
+    const int mode = juce::jlimit (0, 2, truncated (read (delayModeParam, 0.0f), 0));
+    const float ratio = read (delayRatioParam, 0.75f);
+    const float feedback = read (delayFeedbackParam, 0.3f);
 
-    const auto limitDelay = [maxDelay](float d) { return d >= 1.0f ? std::min(d, maxDelay) : 1.0f; };
+    const auto limitDelay = [maxDelay] (float d) { return d >= 1.0f ? std::min (d, maxDelay) : 1.0f; };
 
     auto& line = p.delayLine;
-    float* left = buffer.getWritePointer(0);
-    float* right = buffer.getWritePointer(1);
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
     float smoothed = p.smoothedDelayMix;
 
     for (int i = 0; i < numSamples; ++i)
@@ -329,35 +324,35 @@ void ProcessorEffects::runDelay(juce::AudioBuffer<float>& buffer, int numSamples
         const float inL = left[i], inR = right[i];
         smoothed += (mix - smoothed) * smoothing;
 
-        const float g = juce::jlimit(0.0f, maxDelayFeedback, feedback + ramp.at(delayFeedback, i));
-        const float w = juce::jlimit(0.0f, 1.0f, smoothed + ramp.at(delayMix, i));
-        const float q = std::max(minDelayTimeFactor, 1.0f + ramp.at(delayTime, i));
-        const float dL = limitDelay((float) (q * seconds * rate));
+        const float g = juce::jlimit (0.0f, maxDelayFeedback, feedback + ramp.at (delayFeedback, i));
+        const float w = juce::jlimit (0.0f, 1.0f, smoothed + ramp.at (delayMix, i));
+        const float q = std::max (minDelayTimeFactor, 1.0f + ramp.at (delayTime, i));
+        const float dL = limitDelay ((float) (q * seconds * rate));
 
         float yL, yR;
         switch (mode)
         {
             case delayModeStereo:
-                yL = line.popSample(0, dL);
-                yR = line.popSample(1, limitDelay(dL * ratio));
-                line.pushSample(0, inL + g * yL);
-                line.pushSample(1, inR + g * yR);
+                yL = line.popSample (0, dL);
+                yR = line.popSample (1, limitDelay (dL * ratio));
+                line.pushSample (0, inL + g * yL);
+                line.pushSample (1, inR + g * yR);
                 break;
 
             case delayModePingPong:
-                line.setDelay(dL);
-                yL = line.popSample(0);
-                yR = line.popSample(1);
-                line.pushSample(0, (inL + inR) * 0.5f + g * yR);
-                line.pushSample(1, g * yL);
+                line.setDelay (dL);
+                yL = line.popSample (0);
+                yR = line.popSample (1);
+                line.pushSample (0, (inL + inR) * 0.5f + g * yR);
+                line.pushSample (1, g * yL);
                 break;
 
             default:
-                line.setDelay(dL);
-                yL = line.popSample(0);
-                yR = line.popSample(1);
-                line.pushSample(0, inL + g * yL);
-                line.pushSample(1, inR + g * yR);
+                line.setDelay (dL);
+                yL = line.popSample (0);
+                yR = line.popSample (1);
+                line.pushSample (0, inL + g * yL);
+                line.pushSample (1, inR + g * yR);
                 break;
         }
 
@@ -365,67 +360,67 @@ void ProcessorEffects::runDelay(juce::AudioBuffer<float>& buffer, int numSamples
         right[i] = inR * (1.0f - w) + yR * w;
     }
 
-    if (std::abs(smoothed - mix) < snapThreshold)
+    if (std::abs (smoothed - mix) < snapThreshold)
         smoothed = mix;
     p.smoothedDelayMix = smoothed;
 }
 
-void ProcessorEffects::runReverb(juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+void ProcessorEffects::runReverb (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
     auto& p = *owner;
-    const float mix = read(reverbMixParam, 0.0f);
+    const float mix = read (reverbMixParam, 0.0f);
 
-    if (!isEffectAudible(p.smoothedReverbMix, mix, reverbMix, p.reverbSend > mixOnThreshold))
+    if (! isEffectAudible (p.smoothedReverbMix, mix, reverbMix, p.reverbSend > mixOnThreshold))
         return;
 
-    p.reverb.setParameters(reverbSettings());
+    p.reverb.setParameters (reverbSettings());
 
     const float maxPreDelay = (float) (p.preDelayLine.getMaximumDelayInSamples() - 1);
-    float preDelay = std::min((float) (sampleRate * read(reverbPreDelayParam, 0.0f) * 0.001), maxPreDelay);
-    if (!(preDelay > 0.0f))
+    float preDelay = std::min ((float) (sampleRate * read (reverbPreDelayParam, 0.0f) * 0.001), maxPreDelay);
+    if (! (preDelay > 0.0f))
         preDelay = 0.0f;
 
-    computeEqCoefficients(sampleRate, eqGainFromDecibels(read(eqLowParam, 0.0f)),
-                          eqGainFromDecibels(read(eqMidParam, 0.0f)), eqGainFromDecibels(read(eqHighParam, 0.0f)),
-                          eqCoefficients);
+    computeEqCoefficients (sampleRate, eqGainFromDecibels (read (eqLowParam, 0.0f)),
+                           eqGainFromDecibels (read (eqMidParam, 0.0f)), eqGainFromDecibels (read (eqHighParam, 0.0f)),
+                           eqCoefficients);
 
     // The scratch pair holds one prepared block; longer blocks go in pieces.
-    const int pieceSize = std::max(1, reverbScratch.getNumSamples());
-    float* left = buffer.getWritePointer(0);
-    float* right = buffer.getWritePointer(1);
+    const int pieceSize = std::max (1, reverbScratch.getNumSamples());
+    float* left = buffer.getWritePointer (0);
+    float* right = buffer.getWritePointer (1);
 
     for (int offset = 0; offset < numSamples; offset += pieceSize)
-        reverbPiece(left, right, offset, std::min(pieceSize, numSamples - offset), preDelay, mix);
+        reverbPiece (left, right, offset, std::min (pieceSize, numSamples - offset), preDelay, mix);
 
-    if (std::abs(p.smoothedReverbMix - mix) < snapThreshold)
+    if (std::abs (p.smoothedReverbMix - mix) < snapThreshold)
         p.smoothedReverbMix = mix;
 }
 
-void ProcessorEffects::reverbPiece(float* left, float* right, int offset, int length, float preDelay,
-                                   float mix) noexcept
+void ProcessorEffects::reverbPiece (float* left, float* right, int offset, int length, float preDelay,
+                                    float mix) noexcept
 {
     auto& p = *owner;
     auto& line = p.preDelayLine;
     float* const out[2] = { left + offset, right + offset };
-    float* const wet[2] = { reverbScratch.getWritePointer(0), reverbScratch.getWritePointer(1) };
+    float* const wet[2] = { reverbScratch.getWritePointer (0), reverbScratch.getWritePointer (1) };
 
     if (preDelay > 0.5f)
-        line.setDelay(preDelay);
+        line.setDelay (preDelay);
 
     for (int channel = 0; channel < 2; ++channel)
     {
         for (int i = 0; i < length; ++i)
         {
             const float x = out[channel][i];
-            line.pushSample(channel, x);
+            line.pushSample (channel, x);
             // The read position moves with the write position even when
             // unused, so a later pre-delay starts exact.
-            const float delayed = line.popSample(channel);
+            const float delayed = line.popSample (channel);
             wet[channel][i] = preDelay > 0.5f ? delayed : x;
         }
     }
 
-    p.reverb.processStereo(wet[0], wet[1], length);
+    p.reverb.processStereo (wet[0], wet[1], length);
 
     for (int channel = 0; channel < 2; ++channel)
     {
@@ -435,7 +430,7 @@ void ProcessorEffects::reverbPiece(float* left, float* right, int offset, int le
         float* samples = wet[channel];
 
         for (int i = 0; i < length; ++i)
-            samples[i] = high.processSample(mid.processSample(low.processSample(samples[i])));
+            samples[i] = high.processSample (mid.processSample (low.processSample (samples[i])));
     }
 
     const float send = p.reverbSend;
@@ -444,7 +439,7 @@ void ProcessorEffects::reverbPiece(float* left, float* right, int offset, int le
     for (int i = 0; i < length; ++i)
     {
         smoothed += (mix - smoothed) * smoothing;
-        const float w = juce::jlimit(0.0f, 1.0f, smoothed + ramp.at(reverbMix, offset + i)) * send;
+        const float w = juce::jlimit (0.0f, 1.0f, smoothed + ramp.at (reverbMix, offset + i)) * send;
         out[0][i] = out[0][i] * (1.0f - w) + wet[0][i] * w;
         out[1][i] = out[1][i] * (1.0f - w) + wet[1][i] * w;
     }

@@ -28,43 +28,70 @@ public:
 
     enum Source
     {
-        sourceNone, sourceLfo1, sourceLfo2, sourceEnvAmp, sourceEnvFilter, sourceVelocity,
-        sourceAftertouch, sourceModWheel, sourceKeyTrack, sourceGate, sourceDrift
+        sourceNone,
+        sourceLfo1,
+        sourceLfo2,
+        sourceEnvAmp,
+        sourceEnvFilter,
+        sourceVelocity,
+        sourceAftertouch,
+        sourceModWheel,
+        sourceKeyTrack,
+        sourceGate,
+        sourceDrift
     };
 
     /** The matrix destinations evaluated here, in the order of `lastFxMod`. */
-    enum FxDestination { delayTime, delayFeedback, delayMix, reverbMix, numFxDestinations };
+    enum FxDestination
+    {
+        delayTime,
+        delayFeedback,
+        delayMix,
+        reverbMix,
+        numFxDestinations
+    };
 
-    enum DelayMode { delayModeMono, delayModeStereo, delayModePingPong };
+    enum DelayMode
+    {
+        delayModeMono,
+        delayModeStereo,
+        delayModePingPong
+    };
 
-    enum EqBand { lowShelf, peak, highShelf, numEqBands };
+    enum EqBand
+    {
+        lowShelf,
+        peak,
+        highShelf,
+        numEqBands
+    };
 
     ProcessorEffects();
 
     /** Caches parameter pointers, sizes the scratch pair and hands the
         equaliser filters their coefficient objects. Message thread. */
-    void prepare(OrviksynthAudioProcessor& processor);
+    void prepare (OrviksynthAudioProcessor& processor);
 
     /** Tempo, processor LFOs, effect modulation, delay and reverb, in place on
         the first two channels. */
-    void process(juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     //==============================================================================
     /** One-pole smoother with a 10 ms time constant. */
-    static float smoothingCoefficient(double sampleRate) noexcept;
+    static float smoothingCoefficient (double sampleRate) noexcept;
 
     /** Synced delay time: note length in beats at the tempo (not floored). */
-    static double syncedDelaySeconds(int noteIndex, float tempoBpm) noexcept;
+    static double syncedDelaySeconds (int noteIndex, float tempoBpm) noexcept;
 
     /** Equaliser gain from decibels; at or below -100 dB the band is silent. */
-    static float eqGainFromDecibels(float decibels) noexcept;
+    static float eqGainFromDecibels (float decibels) noexcept;
 
     /** Writes the three band coefficient sets in place, without allocating. */
-    static void computeEqCoefficients(double sampleRate, float lowGain, float midGain, float highGain,
-                                      std::array<juce::dsp::IIR::Coefficients<float>::Ptr, numEqBands>& out) noexcept;
+    static void computeEqCoefficients (double sampleRate, float lowGain, float midGain, float highGain,
+                                       std::array<juce::dsp::IIR::Coefficients<float>::Ptr, numEqBands>& out) noexcept;
 
     /** Band frequencies, held below the Nyquist frequency. */
-    static float eqBandFrequency(int band, double sampleRate) noexcept;
+    static float eqBandFrequency (int band, double sampleRate) noexcept;
 
     /** Source values of the last block (index like `modSourceNames`). */
     const std::array<float, numSources>& getSources() const noexcept { return sources; }
@@ -78,35 +105,41 @@ private:
         float to[numFxDestinations] {};
         float step = 1.0f;
 
-        float at(int destination, int sample) const noexcept
+        float at (int destination, int sample) const noexcept
         {
             return from[destination] + (float) (sample + 1) * step * (to[destination] - from[destination]);
         }
     };
 
     void readTempo() noexcept;
-    void stepLfos(int numSamples) noexcept;
+    void stepLfos (int numSamples) noexcept;
     void readNewestVoice() noexcept;
-    void evaluateMatrix(int numSamples) noexcept;
-    bool isEffectAudible(float& smoothedMix, float mix, int destination, bool sendOn) noexcept;
-    void runDelay(juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    void runReverb(juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
-    void reverbPiece(float* left, float* right, int offset, int length, float preDelay, float mix) noexcept;
+    void evaluateMatrix (int numSamples) noexcept;
+    bool isEffectAudible (float& smoothedMix, float mix, int destination, bool sendOn) noexcept;
+    void runDelay (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void runReverb (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void reverbPiece (float* left, float* right, int offset, int length, float preDelay, float mix) noexcept;
 
     juce::Reverb::Parameters reverbSettings() const noexcept;
-    static float read(Param p, float fallback) noexcept;
+    static float read (Param p, float fallback) noexcept;
 
     OrviksynthAudioProcessor* owner = nullptr;
 
-    struct LfoParams { Param wave = nullptr, depth = nullptr, sync = nullptr, rate = nullptr, note = nullptr; };
-    struct SlotParams { Param source = nullptr, dest = nullptr, amount = nullptr; };
+    struct LfoParams
+    {
+        Param wave = nullptr, depth = nullptr, sync = nullptr, rate = nullptr, note = nullptr;
+    };
+    struct SlotParams
+    {
+        Param source = nullptr, dest = nullptr, amount = nullptr;
+    };
 
     std::array<LfoParams, 2> lfoParams;
     std::array<SlotParams, numMatrixSlots> slotParams;
     Param delayMixParam = nullptr, delayFeedbackParam = nullptr, delayTimeParam = nullptr, delaySyncParam = nullptr,
           delayNoteParam = nullptr, delayModeParam = nullptr, delayRatioParam = nullptr;
-    Param reverbMixParam = nullptr, reverbSizeParam = nullptr, reverbDampParam = nullptr,
-          reverbPreDelayParam = nullptr, eqLowParam = nullptr, eqMidParam = nullptr, eqHighParam = nullptr;
+    Param reverbMixParam = nullptr, reverbSizeParam = nullptr, reverbDampParam = nullptr, reverbPreDelayParam = nullptr,
+          eqLowParam = nullptr, eqMidParam = nullptr, eqHighParam = nullptr;
 
     std::array<float, numSources> sources {};
     bool used[numFxDestinations] {};

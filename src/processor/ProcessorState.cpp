@@ -20,96 +20,90 @@ const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
 
 // The XML of a state block, parsed only when it is safe to; nothing for any other block.
-std::unique_ptr<juce::XmlElement> parseStateBlock(const void* data, int sizeInBytes)
+std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8)
         return {};
 
-    const auto* bytes = static_cast<const char*>(data);
-    if (juce::ByteOrder::littleEndianInt(bytes) != stateMagic)
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
         return {};
 
-    const auto storedLength = (juce::int64) juce::ByteOrder::littleEndianInt(bytes + 4);
+    const auto storedLength = (juce::int64) juce::ByteOrder::littleEndianInt (bytes + 4);
     if (storedLength <= 0)
         return {};
 
-    const auto available = juce::jmin(storedLength, (juce::int64) sizeInBytes - 8);
+    const auto available = juce::jmin (storedLength, (juce::int64) sizeInBytes - 8);
     const auto* text = bytes + 8;
-    const auto* terminator = static_cast<const char*>(std::memchr(text, 0, (size_t) available));
+    const auto* terminator = static_cast<const char*> (std::memchr (text, 0, (size_t) available));
     const auto length = terminator != nullptr ? (int) (terminator - text) : (int) available;
-    return zelv::presets::parseDocument(juce::String::createStringFromData(text, length));
+    return zelv::presets::parseDocument (juce::String::createStringFromData (text, length));
 }
 } // namespace
 
-void OrviksynthAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+void OrviksynthAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = apvts.copyState();
-    state.setProperty(editorWidthId, editorWidth, nullptr);
-    state.setProperty(editorHeightId, editorHeight, nullptr);
-    state.setProperty(presetNameId, currentPresetName, nullptr);
+    state.setProperty (editorWidthId, editorWidth, nullptr);
+    state.setProperty (editorHeightId, editorHeight, nullptr);
+    state.setProperty (presetNameId, currentPresetName, nullptr);
 
     if (const auto xml = state.createXml())
-        copyXmlToBinary(*xml, destData);
+        copyXmlToBinary (*xml, destData);
 }
 
-void OrviksynthAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+void OrviksynthAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = parseStateBlock(data, sizeInBytes);
-    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(apvts.state.getType().toString()))
+    const auto xml = parseStateBlock (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
     // The new tree keeps the store's own type and holds exactly one entry per
     // parameter, in the store's order. A parameter the state has no usable value
     // for keeps its current one (replacing the tree alone would reset it).
     const auto current = apvts.copyState();
-    juce::ValueTree restored(current.getType());
+    juce::ValueTree restored (current.getType());
     for (int i = 0; i < xml->getNumAttributes(); ++i)
-        restored.setProperty(xml->getAttributeName(i), xml->getAttributeValue(i), nullptr);
+        restored.setProperty (xml->getAttributeName (i), xml->getAttributeValue (i), nullptr);
 
     std::map<juce::String, float> stored;
     for (auto* child : xml->getChildIterator())
-        if (child->getTagName().equalsIgnoreCase(paramType.toString()) && child->hasAttribute(idProperty.toString()))
-            if (const auto value = zelv::presets::finiteAttribute(*child, valueProperty.toString()))
-                stored[child->getStringAttribute(idProperty.toString())] = *value;
+        if (child->getTagName().equalsIgnoreCase (paramType.toString()) && child->hasAttribute (idProperty.toString()))
+            if (const auto value = zelv::presets::finiteAttribute (*child, valueProperty.toString()))
+                stored[child->getStringAttribute (idProperty.toString())] = *value;
 
     for (const auto& entry : current)
     {
-        if (!entry.hasType(paramType))
+        if (! entry.hasType (paramType))
             continue;
-        const auto id = entry.getProperty(idProperty).toString();
-        const auto found = stored.find(id);
-        juce::ValueTree param(paramType);
-        param.setProperty(idProperty, id, nullptr);
-        param.setProperty(valueProperty, found != stored.end() ? juce::var((double) found->second)
-                                                               : entry.getProperty(valueProperty),
-                          nullptr);
-        restored.appendChild(param, nullptr);
+        const auto id = entry.getProperty (idProperty).toString();
+        const auto found = stored.find (id);
+        juce::ValueTree param (paramType);
+        param.setProperty (idProperty, id, nullptr);
+        param.setProperty (
+            valueProperty,
+            found != stored.end() ? juce::var ((double) found->second) : entry.getProperty (valueProperty), nullptr);
+        restored.appendChild (param, nullptr);
     }
 
-    apvts.replaceState(restored);
+    apvts.replaceState (restored);
 
-    editorWidth = (int) restored.getProperty(editorWidthId, 0);
-    editorHeight = (int) restored.getProperty(editorHeightId, 840);
-    currentPresetName = restored.getProperty(presetNameId, "Init").toString();
+    editorWidth = (int) restored.getProperty (editorWidthId, 0);
+    editorHeight = (int) restored.getProperty (editorHeightId, 840);
+    currentPresetName = restored.getProperty (presetNameId, "Init").toString();
 }
 
-int OrviksynthAudioProcessor::getNumPrograms()
-{
-    return juce::jmax(1, presetManager.factoryPresets.size());
-}
+int OrviksynthAudioProcessor::getNumPrograms() { return juce::jmax (1, presetManager.factoryPresets.size()); }
 
-int OrviksynthAudioProcessor::getCurrentProgram()
-{
-    return currentProgram;
-}
+int OrviksynthAudioProcessor::getCurrentProgram() { return currentProgram; }
 
-void OrviksynthAudioProcessor::setCurrentProgram(int index)
+void OrviksynthAudioProcessor::setCurrentProgram (int index)
 {
-    if (!juce::isPositiveAndBelow(index, presetManager.factoryPresets.size()))
+    if (! juce::isPositiveAndBelow (index, presetManager.factoryPresets.size()))
         return;
 
     // A preset that cannot be used changes neither the program nor the name.
-    const auto loadedName = presetManager.load(presetManager.factoryPresets.getReference(index));
+    const auto loadedName = presetManager.load (presetManager.factoryPresets.getReference (index));
     if (loadedName.isEmpty())
         return;
 
@@ -117,11 +111,11 @@ void OrviksynthAudioProcessor::setCurrentProgram(int index)
     currentPresetName = loadedName;
 }
 
-const juce::String OrviksynthAudioProcessor::getProgramName(int index)
+const juce::String OrviksynthAudioProcessor::getProgramName (int index)
 {
-    if (juce::isPositiveAndBelow(index, presetManager.factoryPresets.size()))
-        return presetManager.factoryPresets.getReference(index).name;
+    if (juce::isPositiveAndBelow (index, presetManager.factoryPresets.size()))
+        return presetManager.factoryPresets.getReference (index).name;
     return "Init";
 }
 
-void OrviksynthAudioProcessor::changeProgramName(int, const juce::String&) {}
+void OrviksynthAudioProcessor::changeProgramName (int, const juce::String&) {}

@@ -21,8 +21,8 @@ public:
     static constexpr int maxStealCandidates = 64;
 
 protected:
-    juce::SynthesiserVoice* findVoiceToSteal(juce::SynthesiserSound* soundToPlay, int midiChannel,
-                                             int midiNoteNumber) const override;
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel,
+                                              int midiNoteNumber) const override;
 
 private:
     mutable std::array<juce::SynthesiserVoice*, maxStealCandidates> candidates {};

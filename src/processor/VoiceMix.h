@@ -14,5 +14,5 @@ constexpr float stereoWidth = 1.12f;
 
 /** Mixes the first numSamples of the six work channels into left and right.
     A non-finite sum leaves as silence, so it never reaches the down-sampler. */
-void mixWorkBuffer(const juce::AudioBuffer<float>& work, float* left, float* right, int numSamples) noexcept;
+void mixWorkBuffer (const juce::AudioBuffer<float>& work, float* left, float* right, int numSamples) noexcept;
 } // namespace VoiceMix

@@ -50,7 +50,7 @@ public:
     struct SynthControl
     {
         virtual ~SynthControl() = default;
-        virtual void allNotesOff(int midiChannel, bool allowTailOff) = 0;
+        virtual void allNotesOff (int midiChannel, bool allowTailOff) = 0;
         /** False once the mono voice has ended by itself (an envelope that
             decayed to silence) while keys are still held. */
         virtual bool isMonoVoiceSounding() const { return true; }
@@ -66,25 +66,25 @@ public:
         float velocity = 0.0f;
     };
 
-    explicit VoiceModeRouter(Bookkeeping bookkeeping);
+    explicit VoiceModeRouter (Bookkeeping bookkeeping);
 
     /** Reserves the working storage (message thread). */
-    void prepare(int legatoCapacity);
+    void prepare (int legatoCapacity);
 
     //==============================================================================
     /** True when the block holds a note-on with a velocity above 0. */
-    static bool containsNoteOn(const juce::MidiBuffer& events) noexcept;
+    static bool containsNoteOn (const juce::MidiBuffer& events) noexcept;
 
     /** Controller and pressure pre-pass: mod wheel, aftertouch, reverb send,
         all-sound-off (120) and all-notes-off (123). */
-    static void applyControllers(const juce::MidiBuffer& events, SharedMidiState& midiState, float& reverbSend,
-                                 SynthControl& synth) noexcept;
+    static void applyControllers (const juce::MidiBuffer& events, SharedMidiState& midiState, float& reverbSend,
+                                  SynthControl& synth) noexcept;
 
     /** Voice-mode bookkeeping and rewriting of one block. Event positions are
         kept inside the block: anything at or past its end goes to its last
         sample (to sample 0 for an empty block), so no event is lost. */
-    void route(const juce::MidiBuffer& input, int numSamples, int mode, int stackCount,
-               juce::MidiBuffer& voiceEvents, SynthControl& synth);
+    void route (const juce::MidiBuffer& input, int numSamples, int mode, int stackCount, juce::MidiBuffer& voiceEvents,
+                SynthControl& synth);
 
     /** The glides that the last route() asked for, in event order. */
     const std::vector<LegatoMove>& getLegatoMoves() const noexcept { return legatoMoves; }
@@ -93,25 +93,25 @@ public:
     int getMonoChannel() const noexcept { return monoChannel; }
 
     //==============================================================================
-    static bool isMonoMode(int mode) noexcept { return mode == mono || mode == legato || mode == unisonMono; }
+    static bool isMonoMode (int mode) noexcept { return mode == mono || mode == legato || mode == unisonMono; }
 
     /** Voice mode from the parameter's raw value (truncated, kept in 0..4). */
-    static int modeFromRaw(float raw) noexcept;
+    static int modeFromRaw (float raw) noexcept;
 
     /** Stack count from the parameter's raw value (truncated, then 1..4). */
-    static int stackCountFromRaw(float raw) noexcept;
+    static int stackCountFromRaw (float raw) noexcept;
 
-    static float velocityFromByte(int byte) noexcept { return (float) byte / 127.0f; }
-    static juce::uint8 velocityToByte(float velocity) noexcept;
+    static float velocityFromByte (int byte) noexcept { return (float) byte / 127.0f; }
+    static juce::uint8 velocityToByte (float velocity) noexcept;
 
 private:
     void resetNotes() noexcept;
-    void revoice(int fromCount, int toCount, juce::MidiBuffer& out);
-    void routeMono(const juce::MidiBuffer& input, int numSamples, juce::MidiBuffer& out);
-    void routeLayers(const juce::MidiBuffer& input, int numSamples, int stackCount, juce::MidiBuffer& out);
-    void removeFromStack(int note) noexcept;
-    void addLegatoMove(int sample, int note, float velocity);
-    void add(juce::MidiBuffer& out, const juce::uint8* data, int numBytes, int sample);
+    void revoice (int fromCount, int toCount, juce::MidiBuffer& out);
+    void routeMono (const juce::MidiBuffer& input, int numSamples, juce::MidiBuffer& out);
+    void routeLayers (const juce::MidiBuffer& input, int numSamples, int stackCount, juce::MidiBuffer& out);
+    void removeFromStack (int note) noexcept;
+    void addLegatoMove (int sample, int note, float velocity);
+    void add (juce::MidiBuffer& out, const juce::uint8* data, int numBytes, int sample);
 
     Bookkeeping notes;
     std::vector<LegatoMove> legatoMoves;

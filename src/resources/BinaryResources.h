@@ -15,5 +15,5 @@ struct Blob
 };
 
 Blob factoryPresetArchive() noexcept; // deflated ZIP of the factory preset documents
-Blob spriteArchive() noexcept;        // ZIP of the sprite pictures, "ui_layout.json" and the font
+Blob spriteArchive() noexcept; // ZIP of the sprite pictures, "ui_layout.json" and the font
 } // namespace zelv::resources

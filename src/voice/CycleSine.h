@@ -25,7 +25,7 @@ inline double cycleSine (double t) noexcept
     else if (x < -0.25)
         x = -0.5 - x;
 
-    const auto a = 6.283185307179586476925 * x;   // |a| <= pi / 2
+    const auto a = 6.283185307179586476925 * x; // |a| <= pi / 2
     const auto a2 = a * a;
 
     // 1/3!, 1/5!, ... 1/19! with alternating signs.

@@ -7,45 +7,45 @@
 
 namespace dist
 {
-    /** Removes the Tube curve's offset so that it passes through zero. */
-    inline const double tanhTubeBias = std::tanh (1.1);
+/** Removes the Tube curve's offset so that it passes through zero. */
+inline const double tanhTubeBias = std::tanh (1.1);
 
-    /** log(1 + exp(-2a)) for a >= 0 from piecewise polynomials: the two
+/** log(1 + exp(-2a)) for a >= 0 from piecewise polynomials: the two
         transcendental calls it replaces were most of the shaper's cost.
         Absolute error below 1e-13 (a test checks it), far inside what the
         antiderivative difference needs. */
-    struct SoftplusTable
+struct SoftplusTable
+{
+    static constexpr int segmentsPerUnit = 8;
+    static constexpr int degree = 8;
+    // Past this, exp(-2a) is below half an ulp of a and the term vanishes.
+    static constexpr double end = 20.0;
+    static constexpr int numSegments = (int) end * segmentsPerUnit;
+
+    double coefficients[numSegments][degree + 1];
+
+    SoftplusTable() noexcept;
+
+    double operator() (double a) const noexcept
     {
-        static constexpr int segmentsPerUnit = 8;
-        static constexpr int degree = 8;
-        // Past this, exp(-2a) is below half an ulp of a and the term vanishes.
-        static constexpr double end = 20.0;
-        static constexpr int numSegments = (int) end * segmentsPerUnit;
+        if (! (a < end))
+            return 0.0;
 
-        double coefficients[numSegments][degree + 1];
+        const auto scaled = a * segmentsPerUnit;
+        const auto index = (int) scaled;
+        const auto t = 2.0 * (scaled - index) - 1.0; // -1..1 across the segment
+        const auto* c = coefficients[index];
+        auto y = c[degree];
 
-        SoftplusTable() noexcept;
+        for (int k = degree - 1; k >= 0; --k)
+            y = y * t + c[k];
 
-        double operator() (double a) const noexcept
-        {
-            if (! (a < end))
-                return 0.0;
+        return y;
+    }
+};
 
-            const auto scaled = a * segmentsPerUnit;
-            const auto index = (int) scaled;
-            const auto t = 2.0 * (scaled - index) - 1.0; // -1..1 across the segment
-            const auto* c = coefficients[index];
-            auto y = c[degree];
-
-            for (int k = degree - 1; k >= 0; --k)
-                y = y * t + c[k];
-
-            return y;
-        }
-    };
-
-    extern const SoftplusTable softplus;
-}
+extern const SoftplusTable softplus;
+} // namespace dist
 
 //==============================================================================
 /**
@@ -60,8 +60,8 @@ class DistortionADAA
 public:
     enum CurveType
     {
-        tube      = 0,
-        clip      = 1,
+        tube = 0,
+        clip = 1,
         overdrive = 2
     };
 
@@ -81,10 +81,7 @@ public:
 
     //==============================================================================
     /** Any type other than Clip and Overdrive is Tube. */
-    static int normaliseType (int type) noexcept
-    {
-        return (type == clip || type == overdrive) ? type : tube;
-    }
+    static int normaliseType (int type) noexcept { return (type == clip || type == overdrive) ? type : tube; }
 
     /** ln cosh (w), finite for any finite w. */
     static double logCosh (double w) noexcept
@@ -138,9 +135,9 @@ public:
                     return 0.5 * y * y / 1.8;
 
                 const auto z = (a - overdriveKnee) / overdriveSoftness;
-                return (overdriveKnee * a
-                        + overdriveSoftness * overdriveSoftness * logCosh (z)
-                        - 0.5 * overdriveKnee * overdriveKnee) / 1.8;
+                return (overdriveKnee * a + overdriveSoftness * overdriveSoftness * logCosh (z)
+                        - 0.5 * overdriveKnee * overdriveKnee)
+                       / 1.8;
             }
 
             default:
@@ -180,7 +177,7 @@ public:
         type = normaliseType (type);
         auto u = (double) drive * (double) x;
 
-        if (! std::isfinite (u))   // keeps a non-finite input from poisoning the state
+        if (! std::isfinite (u)) // keeps a non-finite input from poisoning the state
             u = 0.0;
 
         if (type != lastType)
@@ -194,8 +191,7 @@ public:
 
         // Nearly equal inputs make the difference quotient ill-conditioned;
         // the curve at the midpoint is used there instead.
-        const auto y = std::abs (du) <= midpointTolerance ? curve (type, 0.5 * (u + prevX))
-                                                          : (fu - prevF) / du;
+        const auto y = std::abs (du) <= midpointTolerance ? curve (type, 0.5 * (u + prevX)) : (fu - prevF) / du;
         prevX = u;
         prevF = fu;
 

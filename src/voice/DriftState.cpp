@@ -2,15 +2,9 @@
 
 #include <cmath>
 
-DriftState::DriftState (int voiceIndex) noexcept
-    : rngState (seedForVoice (voiceIndex))
-{
-}
+DriftState::DriftState (int voiceIndex) noexcept : rngState (seedForVoice (voiceIndex)) {}
 
-void DriftState::setVoiceIndex (int voiceIndex) noexcept
-{
-    rngState.setSeed (seedForVoice (voiceIndex));
-}
+void DriftState::setVoiceIndex (int voiceIndex) noexcept { rngState.setSeed (seedForVoice (voiceIndex)); }
 
 void DriftState::prepare (double newSampleRate) noexcept
 {

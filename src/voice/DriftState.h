@@ -24,10 +24,7 @@ struct DriftState
     static constexpr int maxDrawsPerBlock = 16;
 
     /** Seed of a voice's generator. */
-    static juce::int64 seedForVoice (int voiceIndex) noexcept
-    {
-        return (juce::int64) voiceIndex * 7919 + 24301;
-    }
+    static juce::int64 seedForVoice (int voiceIndex) noexcept { return (juce::int64) voiceIndex * 7919 + 24301; }
 
     explicit DriftState (int voiceIndex = 0) noexcept;
 
@@ -38,13 +35,13 @@ struct DriftState
     void prepare (double newSampleRate) noexcept;
 
     /** Sets only the rate (in-place rescale). */
-    void setSampleRate (double newSampleRate) noexcept   { sampleRate = newSampleRate; }
+    void setSampleRate (double newSampleRate) noexcept { sampleRate = newSampleRate; }
 
     /** Block update from "drift_rate", "drift_depth" and the block length. */
     void update (float driftRate, float driftDepth, int numSamples) noexcept;
 
     //==============================================================================
-    bool isActive() const noexcept                 { return depth >= activeThreshold; }
+    bool isActive() const noexcept { return depth >= activeThreshold; }
 
     /** Smoothstep value of a channel, -1..1. */
     float channelValue (int channel) const noexcept;

@@ -4,45 +4,44 @@
 
 namespace
 {
-    // Truncation toward zero, clamped to 0..last; not-a-number gives fallback.
-    int truncatedIndex (float raw, int last, int fallback) noexcept
+// Truncation toward zero, clamped to 0..last; not-a-number gives fallback.
+int truncatedIndex (float raw, int last, int fallback) noexcept
+{
+    if (std::isnan (raw))
+        return fallback;
+
+    if (! (raw > 0.0f))
+        return 0;
+
+    return raw < (float) last ? (int) raw : last;
+}
+
+int perSampleIndexFor (int dest) noexcept
+{
+    switch (dest)
     {
-        if (std::isnan (raw))
-            return fallback;
-
-        if (! (raw > 0.0f))
-            return 0;
-
-        return raw < (float) last ? (int) raw : last;
+        case moddest::cutoff:
+            return ModMatrix::sampleCutoff;
+        case moddest::pitch:
+            return ModMatrix::samplePitch;
+        case moddest::level:
+            return ModMatrix::sampleLevel;
+        case moddest::pan:
+            return ModMatrix::samplePan;
+        default:
+            break;
     }
 
-    int perSampleIndexFor (int dest) noexcept
-    {
-        switch (dest)
-        {
-            case moddest::cutoff:   return ModMatrix::sampleCutoff;
-            case moddest::pitch:    return ModMatrix::samplePitch;
-            case moddest::level:    return ModMatrix::sampleLevel;
-            case moddest::pan:      return ModMatrix::samplePan;
-            default: break;
-        }
+    if (dest >= moddest::oscPulseWidth && dest < moddest::oscPulseWidth + 3)
+        return ModMatrix::samplePulseWidth + (dest - moddest::oscPulseWidth);
 
-        if (dest >= moddest::oscPulseWidth && dest < moddest::oscPulseWidth + 3)
-            return ModMatrix::samplePulseWidth + (dest - moddest::oscPulseWidth);
-
-        return -1;
-    }
+    return -1;
 }
+} // namespace
 
-int ModMatrix::sourceIndexFor (float raw) noexcept
-{
-    return truncatedIndex (raw, modsrc::count - 1, modsrc::none);
-}
+int ModMatrix::sourceIndexFor (float raw) noexcept { return truncatedIndex (raw, modsrc::count - 1, modsrc::none); }
 
-int ModMatrix::destIndexFor (float raw) noexcept
-{
-    return truncatedIndex (raw, moddest::count - 1, moddest::none);
-}
+int ModMatrix::destIndexFor (float raw) noexcept { return truncatedIndex (raw, moddest::count - 1, moddest::none); }
 
 void ModMatrix::setSlots (const float (&raw)[numSlots][3]) noexcept
 {
@@ -57,8 +56,7 @@ void ModMatrix::setSlots (const float (&raw)[numSlots][3]) noexcept
         slot.dest = destIndexFor (values[1]);
         slot.amount = std::isfinite (values[2]) ? values[2] : 0.0f;
 
-        if (slot.source == modsrc::none || slot.dest == moddest::none
-            || moddest::isEffectDestination (slot.dest))
+        if (slot.source == modsrc::none || slot.dest == moddest::none || moddest::isEffectDestination (slot.dest))
             continue;
 
         active[(std::size_t) numActive++] = slot;

@@ -7,67 +7,67 @@
 /** Modulation sources, indexed like modSourceNames. */
 namespace modsrc
 {
-    enum Index
-    {
-        none = 0,
-        lfo1,
-        lfo2,
-        envAmp,
-        envFilter,
-        velocity,
-        aftertouch,
-        modWheel,
-        keyTrack,
-        gate,
-        drift,
-        count
-    };
+enum Index
+{
+    none = 0,
+    lfo1,
+    lfo2,
+    envAmp,
+    envFilter,
+    velocity,
+    aftertouch,
+    modWheel,
+    keyTrack,
+    gate,
+    drift,
+    count
+};
 }
 
 /** Modulation destinations, indexed like modDestNames. */
 namespace moddest
 {
-    enum Index
-    {
-        cutoff = 0,
-        pitch,
-        level,
-        pan,
-        oscLevel,           // + oscillator 0..2
-        oscPan = 7,         // + oscillator
-        oscDetune = 10,     // + oscillator
-        oscDistSend = 13,   // + oscillator
-        distDrive = 16,
-        subLevel,
-        subDistDrive,
-        resonance,
-        envAmount,
-        unisonVoices,
-        unisonDetune,
-        unisonSpread,
-        masterLevel,
-        masterTune,
-        masterOctave,
-        ampAttack,
-        ampDecay,
-        ampSustain,
-        ampRelease,
-        fltAttack,
-        fltDecay,
-        fltSustain,
-        fltRelease,
-        delayTime,
-        delayFeedback,
-        delayMix,
-        reverbMix,
-        oscPulseWidth = 39, // + oscillator
-        none = 42,
-        count
-    };
+enum Index
+{
+    cutoff = 0,
+    pitch,
+    level,
+    pan,
+    oscLevel, // + oscillator 0..2
+    oscPan = 7, // + oscillator
+    oscDetune = 10, // + oscillator
+    oscDistSend = 13, // + oscillator
+    distDrive = 16,
+    subLevel,
+    subDistDrive,
+    resonance,
+    envAmount,
+    unisonVoices,
+    unisonDetune,
+    unisonSpread,
+    masterLevel,
+    masterTune,
+    masterOctave,
+    ampAttack,
+    ampDecay,
+    ampSustain,
+    ampRelease,
+    fltAttack,
+    fltDecay,
+    fltSustain,
+    fltRelease,
+    delayTime,
+    delayFeedback,
+    delayMix,
+    reverbMix,
+    oscPulseWidth = 39, // + oscillator
+    none = 42,
+    count
+};
 
-    /** True for the destinations that the processor evaluates, not the voice. */
-    constexpr bool isEffectDestination (int d) noexcept   { return d >= delayTime && d <= reverbMix; }
-}
+/** True for the destinations that the processor evaluates, not the voice. */
+constexpr bool isEffectDestination (int d) noexcept { return d >= delayTime && d <= reverbMix; }
+} // namespace moddest
 
 using ModSources = std::array<float, modsrc::count>;
 
@@ -91,7 +91,7 @@ public:
         samplePitch,
         sampleLevel,
         samplePan,
-        samplePulseWidth,   // + oscillator 0..2
+        samplePulseWidth, // + oscillator 0..2
         numPerSample = 7
     };
 
@@ -132,7 +132,7 @@ public:
         }
     }
 
-    bool hasPerSampleSlots() const noexcept   { return numPerSampleSlots > 0; }
+    bool hasPerSampleSlots() const noexcept { return numPerSampleSlots > 0; }
 
     /** True when a per-sample destination reads this source. */
     bool usesSourcePerSample (int source) const noexcept
@@ -145,10 +145,10 @@ public:
     }
 
     /** True when a slot aims at a pulse width; then the widths follow every sample. */
-    bool targetsPulseWidth() const noexcept   { return pulseWidthTargeted; }
+    bool targetsPulseWidth() const noexcept { return pulseWidthTargeted; }
 
-    int getNumActiveSlots() const noexcept    { return numActive; }
-    const Slot& getActiveSlot (int i) const noexcept   { return active[(std::size_t) i]; }
+    int getNumActiveSlots() const noexcept { return numActive; }
+    const Slot& getActiveSlot (int i) const noexcept { return active[(std::size_t) i]; }
 
 private:
     // Active slots in slot order; perSampleSlots carry their per-sample index as dest.

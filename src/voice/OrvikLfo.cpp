@@ -15,10 +15,7 @@ void OrvikLfo::prepare (double newSampleRate) noexcept
     fadeCount = 0.0;
 }
 
-void OrvikLfo::setRate (double hz) noexcept
-{
-    increment = sampleRate > 0.0 ? hz / sampleRate : 0.0;
-}
+void OrvikLfo::setRate (double hz) noexcept { increment = sampleRate > 0.0 ? hz / sampleRate : 0.0; }
 
 void OrvikLfo::setSynced (int noteIndex, float tempoBpm) noexcept
 {

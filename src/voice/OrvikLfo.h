@@ -20,24 +20,22 @@ class OrvikLfo
 public:
     enum Wave
     {
-        sine         = 0,
-        triangle     = 1,
-        sawUp        = 2,
-        sawDown      = 3,
-        square       = 4,
+        sine = 0,
+        triangle = 1,
+        sawUp = 2,
+        sawDown = 3,
+        square = 4,
         sampleAndHold = 5
     };
 
     static constexpr int numNoteLengths = 23;
 
     /** Length of each note-length choice ("1/64" .. "64/4") in beats (quarter notes). */
-    static constexpr float mults[numNoteLengths] =
-    {
-        1.0f / 16.0f, 1.0f / 8.0f, 1.0f / 6.0f, 1.0f / 4.0f, 1.0f / 3.0f, 3.0f / 8.0f,
-        1.0f / 2.0f,  2.0f / 3.0f, 3.0f / 4.0f, 1.0f,        4.0f / 3.0f, 3.0f / 2.0f,
-        2.0f,         8.0f / 3.0f, 3.0f,        4.0f,        5.0f,        6.0f,
-        7.0f,         8.0f,        16.0f,       32.0f,       64.0f
-    };
+    static constexpr float mults[numNoteLengths] = { 1.0f / 16.0f, 1.0f / 8.0f, 1.0f / 6.0f, 1.0f / 4.0f, 1.0f / 3.0f,
+                                                     3.0f / 8.0f,  1.0f / 2.0f, 2.0f / 3.0f, 3.0f / 4.0f, 1.0f,
+                                                     4.0f / 3.0f,  3.0f / 2.0f, 2.0f,        8.0f / 3.0f, 3.0f,
+                                                     4.0f,         5.0f,        6.0f,        7.0f,        8.0f,
+                                                     16.0f,        32.0f,       64.0f };
 
     /** Beats of a note-length index, clamped to the table. */
     static float noteLengthBeats (int noteIndex) noexcept
@@ -55,7 +53,7 @@ public:
     void prepare (double newSampleRate) noexcept;
 
     /** Sets only the rate; phase, counters and held value continue. */
-    void setSampleRate (double newSampleRate) noexcept   { sampleRate = newSampleRate; }
+    void setSampleRate (double newSampleRate) noexcept { sampleRate = newSampleRate; }
 
     /** Free-running rate in Hz. */
     void setRate (double hz) noexcept;
@@ -78,13 +76,20 @@ public:
     {
         switch (wave)
         {
-            case sine:          return (float) cycleSine (p);
-            case triangle:      return (float) (2.0 * std::abs (2.0 * p - 1.0) - 1.0);
-            case sawUp:         return (float) (2.0 * p - 1.0);
-            case sawDown:       return (float) (1.0 - 2.0 * p);
-            case square:        return p < 0.5 ? 1.0f : -1.0f;
-            case sampleAndHold: return shValue;
-            default:            return 0.0f;
+            case sine:
+                return (float) cycleSine (p);
+            case triangle:
+                return (float) (2.0 * std::abs (2.0 * p - 1.0) - 1.0);
+            case sawUp:
+                return (float) (2.0 * p - 1.0);
+            case sawDown:
+                return (float) (1.0 - 2.0 * p);
+            case square:
+                return p < 0.5 ? 1.0f : -1.0f;
+            case sampleAndHold:
+                return shValue;
+            default:
+                return 0.0f;
         }
     }
 

@@ -1,19 +1,10 @@
 #include "voice/OrvikOscillator.h"
 
-OrvikOscillator::OrvikOscillator()
-{
-    random.setSeedRandomly();
-}
+OrvikOscillator::OrvikOscillator() { random.setSeedRandomly(); }
 
-int OrvikOscillator::waveCodeForChoice (int choice) noexcept
-{
-    return oscWaves[juce::jlimit (0, 5, choice)];
-}
+int OrvikOscillator::waveCodeForChoice (int choice) noexcept { return oscWaves[juce::jlimit (0, 5, choice)]; }
 
-int OrvikOscillator::subWaveCodeForChoice (int choice) noexcept
-{
-    return subWaves[juce::jlimit (0, 2, choice)];
-}
+int OrvikOscillator::subWaveCodeForChoice (int choice) noexcept { return subWaves[juce::jlimit (0, 2, choice)]; }
 
 double OrvikOscillator::detuneCentsFor (float detuneParameter, float modulation) noexcept
 {
@@ -40,9 +31,8 @@ float OrvikOscillator::sendTargetFor (float sendParameter, float modulation) noe
     return juce::jlimit (0.0f, 1.0f, sendParameter + modulation);
 }
 
-OrvikOscillator::Shape OrvikOscillator::Shape::fromParameters (int waveChoice, double detuneCents,
-                                                               int octaves, int semitones,
-                                                               float width) noexcept
+OrvikOscillator::Shape OrvikOscillator::Shape::fromParameters (int waveChoice, double detuneCents, int octaves,
+                                                               int semitones, float width) noexcept
 {
     Shape s;
     s.wave = waveCodeForChoice (waveChoice);
@@ -53,10 +43,7 @@ OrvikOscillator::Shape OrvikOscillator::Shape::fromParameters (int waveChoice, d
     return s;
 }
 
-void OrvikOscillator::setSampleRate (double newSampleRate) noexcept
-{
-    sampleRate = newSampleRate;
-}
+void OrvikOscillator::setSampleRate (double newSampleRate) noexcept { sampleRate = newSampleRate; }
 
 void OrvikOscillator::rescaleSampleRate (double newSampleRate) noexcept
 {
@@ -96,16 +83,16 @@ void OrvikOscillator::reset() noexcept
 //==============================================================================
 namespace
 {
-    // Truncation toward zero that cannot overflow: anything beyond +-limit
-    // (or not a number) saturates before the cast.
-    int truncateLimited (float v, int limit) noexcept
-    {
-        if (! (v > (float) -limit))
-            return std::isnan (v) ? 0 : -limit;
+// Truncation toward zero that cannot overflow: anything beyond +-limit
+// (or not a number) saturates before the cast.
+int truncateLimited (float v, int limit) noexcept
+{
+    if (! (v > (float) -limit))
+        return std::isnan (v) ? 0 : -limit;
 
-        return v < (float) limit ? (int) v : limit;
-    }
+    return v < (float) limit ? (int) v : limit;
 }
+} // namespace
 
 int UnisonLayout::copyCountFor (float unisonVoicesParameter, float modulation) noexcept
 {
@@ -149,6 +136,5 @@ void UnisonLayout::setPans (int oscillator, float oscillatorPan, float spread) n
     jassert (juce::isPositiveAndBelow (oscillator, numOscillators));
 
     for (int u = 0; u < count; ++u)
-        panGains (2.0f * position[u] * spread + oscillatorPan,
-                  panLeft[oscillator][u], panRight[oscillator][u]);
+        panGains (2.0f * position[u] * spread + oscillatorPan, panLeft[oscillator][u], panRight[oscillator][u]);
 }

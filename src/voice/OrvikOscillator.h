@@ -22,12 +22,12 @@ public:
     /** Wave codes; 4 is unassigned. */
     enum WaveCode
     {
-        sine     = 0,
+        sine = 0,
         triangle = 1,
-        saw      = 2,
-        square   = 3,
-        noise    = 5,
-        pulse    = 6
+        saw = 2,
+        square = 3,
+        noise = 5,
+        pulse = 6
     };
 
     /** Oscillator wave choice (Sine, Triangle, Saw, Square, Noise, Pulse) -> wave code. */
@@ -53,8 +53,8 @@ public:
         float pulseWidth = 0.5f;
 
         /** waveChoice is clamped to 0..5, pulseWidth to 0.01..0.99. */
-        static Shape fromParameters (int waveChoice, double detuneCents,
-                                     int octaves, int semitones, float pulseWidth) noexcept;
+        static Shape fromParameters (int waveChoice, double detuneCents, int octaves, int semitones,
+                                     float pulseWidth) noexcept;
     };
 
     //==============================================================================
@@ -200,11 +200,11 @@ public:
 
         const auto r = master.lastDt > 0.0 ? master.phase / master.lastDt : 0.0;
         const auto restart = lastDt * r;
-        phase = restart > 0.0 ? std::min (restart, maxSyncPhase) : 0.0;   // also catches a non-number
+        phase = restart > 0.0 ? std::min (restart, maxSyncPhase) : 0.0; // also catches a non-number
     }
 
     /** True when the phase wrapped during the last step. */
-    bool hasWrapped() const noexcept   { return wrapped; }
+    bool hasWrapped() const noexcept { return wrapped; }
 
     //==============================================================================
     double sampleRate = 44100.0;
@@ -233,7 +233,7 @@ private:
 
         phase -= std::floor (phase);
 
-        if (! (phase >= 0.0 && phase < 1.0))   // -tiny - floor rounds to 1; non-finite steps
+        if (! (phase >= 0.0 && phase < 1.0)) // -tiny - floor rounds to 1; non-finite steps
             phase = 0.0;
 
         wrapped = true;
@@ -269,8 +269,8 @@ struct UnisonLayout
     static void panGains (float x, float& left, float& right) noexcept;
 
     int count = 1;
-    float gain = 1.0f;                                  // 1 / sqrt (count)
-    float position[maxCopies] {};                       // -0.5 .. +0.5
+    float gain = 1.0f; // 1 / sqrt (count)
+    float position[maxCopies] {}; // -0.5 .. +0.5
     double ratio[maxCopies] { 1, 1, 1, 1, 1, 1, 1, 1 }; // 2^(detune x position / 1200)
     float panLeft[numOscillators][maxCopies] {};
     float panRight[numOscillators][maxCopies] {};

@@ -7,61 +7,58 @@
 
 namespace
 {
-    // Linear approximation of +-2 semitones at a Pitch sum of +-1.
-    constexpr double pitchModulationScale = 2.0 * 0.057762;
+// Linear approximation of +-2 semitones at a Pitch sum of +-1.
+constexpr double pitchModulationScale = 2.0 * 0.057762;
 
-    constexpr float smoothingSnap = 1.0e-5f;
+constexpr float smoothingSnap = 1.0e-5f;
 
-    // Filter states beyond this are treated as runaway and cleared.
-    constexpr float maxFilterState = 1.0e15f;
-    // Float states below this are flushed to zero (well above the denormal range).
-    constexpr float tinyFloatState = 1.0e-20f;
-    constexpr double tinyDoubleState = 1.0e-30;
+// Filter states beyond this are treated as runaway and cleared.
+constexpr float maxFilterState = 1.0e15f;
+// Float states below this are flushed to zero (well above the denormal range).
+constexpr float tinyFloatState = 1.0e-20f;
+constexpr double tinyDoubleState = 1.0e-30;
 
-    bool isMonoMode (int mode) noexcept   { return mode >= 1 && mode <= 3; }
+bool isMonoMode (int mode) noexcept { return mode >= 1 && mode <= 3; }
 
-    float velocityCurveFor (float v) noexcept
-    {
-        return v >= 0.0f ? std::pow (std::min (v, 1.0f), 1.2f) : 0.0f;
-    }
+float velocityCurveFor (float v) noexcept { return v >= 0.0f ? std::pow (std::min (v, 1.0f), 1.2f) : 0.0f; }
 
-    /** The value the LFO's next step will give, without stepping it. */
-    float peekNextSample (const OrvikLfo& lfo) noexcept
-    {
-        auto copy = lfo;
-        return copy.getNextSample();
-    }
-
-    /** Moves v one smoothing step towards t; false once it has arrived. */
-    inline bool smoothTowards (float& v, float t, float coeff) noexcept
-    {
-        v += coeff * (t - v);
-
-        if (std::abs (t - v) < smoothingSnap)
-        {
-            v = t;
-            return false;
-        }
-
-        return true;
-    }
-
-    void flushTiny (float& v) noexcept
-    {
-        if (std::abs (v) < tinyFloatState)
-            v = 0.0f;
-    }
-
-    void flushTiny (double& v) noexcept
-    {
-        if (std::abs (v) < tinyDoubleState)
-            v = 0.0;
-    }
+/** The value the LFO's next step will give, without stepping it. */
+float peekNextSample (const OrvikLfo& lfo) noexcept
+{
+    auto copy = lfo;
+    return copy.getNextSample();
 }
 
+/** Moves v one smoothing step towards t; false once it has arrived. */
+inline bool smoothTowards (float& v, float t, float coeff) noexcept
+{
+    v += coeff * (t - v);
+
+    if (std::abs (t - v) < smoothingSnap)
+    {
+        v = t;
+        return false;
+    }
+
+    return true;
+}
+
+void flushTiny (float& v) noexcept
+{
+    if (std::abs (v) < tinyFloatState)
+        v = 0.0f;
+}
+
+void flushTiny (double& v) noexcept
+{
+    if (std::abs (v) < tinyDoubleState)
+        v = 0.0;
+}
+} // namespace
+
 //==============================================================================
-OrviksynthVoice::OrviksynthVoice (juce::AudioProcessorValueTreeState& state, float& tempo, double& lastFreq,
-                                  int index, SharedMidiState& midiState)
+OrviksynthVoice::OrviksynthVoice (juce::AudioProcessorValueTreeState& state, float& tempo, double& lastFreq, int index,
+                                  SharedMidiState& midiState)
     : apvts (state),
       tempoBpm (tempo),
       voiceIndex (index),
@@ -132,7 +129,8 @@ void OrviksynthVoice::setGlideFrom (double originFreq, double targetFreq, double
     }
 }
 
-void OrviksynthVoice::startNote (int midiNoteNumber, float newVelocity, juce::SynthesiserSound*, int currentPitchWheelPosition)
+void OrviksynthVoice::startNote (int midiNoteNumber, float newVelocity, juce::SynthesiserSound*,
+                                 int currentPitchWheelPosition)
 {
     pitchWheelMoved (currentPitchWheelPosition);
     noteFreq = frequencyOfNote (midiNoteNumber);
@@ -236,10 +234,7 @@ void OrviksynthVoice::endNote() noexcept
     sanitiseStates();
 }
 
-void OrviksynthVoice::pitchWheelMoved (int newPitchWheelValue)
-{
-    pitchWheel = newPitchWheelValue;
-}
+void OrviksynthVoice::pitchWheelMoved (int newPitchWheelValue) { pitchWheel = newPitchWheelValue; }
 
 void OrviksynthVoice::controllerMoved (int controllerNumber, int newControllerValue)
 {
@@ -247,14 +242,29 @@ void OrviksynthVoice::controllerMoved (int controllerNumber, int newControllerVa
 
     switch (controllerNumber)
     {
-        case 7:  ccVolume = v / 127.0f; break;
-        case 10: ccPan = (v - 64.0f) / 63.0f; break;
-        case 11: ccExpression = v / 127.0f; break;
-        case 71: ccResonance = (v - 64.0f) / 64.0f; break;
-        case 72: ccReleaseScale = std::exp2 ((v - 64.0f) / 32.0f); break;
-        case 73: ccAttackScale = std::exp2 ((v - 64.0f) / 32.0f); break;
-        case 74: ccCutoff = (v - 64.0f) / 32.0f; break;
-        default: break;
+        case 7:
+            ccVolume = v / 127.0f;
+            break;
+        case 10:
+            ccPan = (v - 64.0f) / 63.0f;
+            break;
+        case 11:
+            ccExpression = v / 127.0f;
+            break;
+        case 71:
+            ccResonance = (v - 64.0f) / 64.0f;
+            break;
+        case 72:
+            ccReleaseScale = std::exp2 ((v - 64.0f) / 32.0f);
+            break;
+        case 73:
+            ccAttackScale = std::exp2 ((v - 64.0f) / 32.0f);
+            break;
+        case 74:
+            ccCutoff = (v - 64.0f) / 32.0f;
+            break;
+        default:
+            break;
     }
 }
 
@@ -387,7 +397,7 @@ void OrviksynthVoice::setUpBlock (int numSamples) noexcept
     src[modsrc::modWheel] = sharedMidiState->modWheel;
     src[modsrc::keyTrack] = juce::jlimit (-1.0f, 1.0f, (float) (note - 60) / 60.0f);
     src[modsrc::gate] = gate ? 1.0f : 0.0f;
-    src[modsrc::drift] = drift.getModulationValue();   // before this block's update
+    src[modsrc::drift] = drift.getModulationValue(); // before this block's update
 
     matrix.setSlots (parameterValues.mod);
 
@@ -537,8 +547,8 @@ void OrviksynthVoice::sanitiseStates() noexcept
 
     for (auto& shaper : shapers)
     {
-        if (! (std::isfinite (shaper.prevX) && std::isfinite (shaper.prevF)
-               && std::isfinite (shaper.prevY) && std::isfinite (shaper.dcState)))
+        if (! (std::isfinite (shaper.prevX) && std::isfinite (shaper.prevF) && std::isfinite (shaper.prevY)
+               && std::isfinite (shaper.dcState)))
         {
             shaper.reset();
             continue;
@@ -549,7 +559,8 @@ void OrviksynthVoice::sanitiseStates() noexcept
     }
 }
 
-OrviksynthVoice::OutputRouting OrviksynthVoice::routeOutputs (juce::AudioBuffer<float>& buffer, int startSample) const noexcept
+OrviksynthVoice::OutputRouting OrviksynthVoice::routeOutputs (juce::AudioBuffer<float>& buffer,
+                                                              int startSample) const noexcept
 {
     OutputRouting routing;
     const auto numChannels = buffer.getNumChannels();
@@ -667,8 +678,8 @@ void OrviksynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
         {
             for (int osc = 0; osc < numOscillators; ++osc)
             {
-                const auto width = OrvikOscillator::pulseWidthFor (s.pulseWidthParameter[osc],
-                                                                   pm[ModMatrix::samplePulseWidth + osc]);
+                const auto width =
+                    OrvikOscillator::pulseWidthFor (s.pulseWidthParameter[osc], pm[ModMatrix::samplePulseWidth + osc]);
                 for (int u = 0; u < copies; ++u)
                     oscillators[numOscillators * u + osc].pulseWidth = width;
             }
@@ -791,7 +802,8 @@ void OrviksynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
         }
 
         // 12. Filter.
-        const auto exponent = 2.0f * pm[ModMatrix::sampleCutoff] + 5.0f * filterValue * s.envAmount + blockCutoffExponent;
+        const auto exponent =
+            2.0f * pm[ModMatrix::sampleCutoff] + 5.0f * filterValue * s.envAmount + blockCutoffExponent;
 
         if (exponent != lastCutoffExponent)
         {

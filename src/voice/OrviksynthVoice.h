@@ -21,8 +21,8 @@
 class OrviksynthSound : public juce::SynthesiserSound
 {
 public:
-    bool appliesToNote (int) override      { return true; }
-    bool appliesToChannel (int) override   { return true; }
+    bool appliesToNote (int) override { return true; }
+    bool appliesToChannel (int) override { return true; }
 };
 
 //==============================================================================
@@ -43,15 +43,26 @@ public:
     static constexpr int numOutputChannels = 6;
 
     /** Filter channels: main23 L/R, main1 L/R, bus A L/R, bus B L/R. */
-    enum FilterChannel { main23Left, main23Right, main1Left, main1Right, busALeft, busARight, busBLeft, busBRight };
+    enum FilterChannel
+    {
+        main23Left,
+        main23Right,
+        main1Left,
+        main1Right,
+        busALeft,
+        busARight,
+        busBLeft,
+        busBRight
+    };
 
-    OrviksynthVoice (juce::AudioProcessorValueTreeState& apvts, float& tempoBpm, double& sharedLastFreq,
-                     int voiceIndex, SharedMidiState& sharedMidiState);
+    OrviksynthVoice (juce::AudioProcessorValueTreeState& apvts, float& tempoBpm, double& sharedLastFreq, int voiceIndex,
+                     SharedMidiState& sharedMidiState);
     ~OrviksynthVoice() override = default;
 
     //==============================================================================
     bool canPlaySound (juce::SynthesiserSound*) override;
-    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*,
+                    int currentPitchWheelPosition) override;
     void stopNote (float velocity, bool allowTailOff) override;
     void pitchWheelMoved (int newPitchWheelValue) override;
     void controllerMoved (int controllerNumber, int newControllerValue) override;
@@ -70,10 +81,10 @@ public:
     static double frequencyOfNote (int midiNoteNumber) noexcept;
 
     /** The block set-up of the last rendered block. */
-    const VoiceBlockSetup& getBlockSetup() const noexcept   { return blockSetup; }
+    const VoiceBlockSetup& getBlockSetup() const noexcept { return blockSetup; }
 
     /** The filter cutoff of the last rendered sample, in Hz. */
-    float getLastCutoff() const noexcept                     { return lastCutoff; }
+    float getLastCutoff() const noexcept { return lastCutoff; }
 
     //==============================================================================
     juce::AudioProcessorValueTreeState& apvts;

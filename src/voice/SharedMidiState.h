@@ -5,7 +5,7 @@
 // MIDI state that the processor's pre-pass writes and every voice reads.
 struct SharedMidiState
 {
-    float modWheel = 0.0f;   // controller 1 / 127
+    float modWheel = 0.0f; // controller 1 / 127
     float aftertouch = 0.0f; // channel or polyphonic pressure / 127
     uint64_t noteOnCounter = 0;
 };

@@ -7,23 +7,20 @@
 
 namespace
 {
-    float clampSeconds (float seconds) noexcept
-    {
-        return juce::jlimit (VoiceBlockSetup::minEnvelopeSeconds, VoiceBlockSetup::maxEnvelopeSeconds, seconds);
-    }
-
-    /** A time parameter scaled by a modulation sum (and a controller scale): at least a tenth. */
-    float scaledSeconds (float seconds, float modulation, float controllerScale = 1.0f) noexcept
-    {
-        return clampSeconds (seconds * std::max (0.1f, 1.0f + modulation) * std::max (0.1f, controllerScale));
-    }
-
-    /** Truncation toward zero of a bounded modulation term. */
-    int truncateModulation (float v) noexcept
-    {
-        return (int) juce::jlimit (-64.0f, 64.0f, v);
-    }
+float clampSeconds (float seconds) noexcept
+{
+    return juce::jlimit (VoiceBlockSetup::minEnvelopeSeconds, VoiceBlockSetup::maxEnvelopeSeconds, seconds);
 }
+
+/** A time parameter scaled by a modulation sum (and a controller scale): at least a tenth. */
+float scaledSeconds (float seconds, float modulation, float controllerScale = 1.0f) noexcept
+{
+    return clampSeconds (seconds * std::max (0.1f, 1.0f + modulation) * std::max (0.1f, controllerScale));
+}
+
+/** Truncation toward zero of a bounded modulation term. */
+int truncateModulation (float v) noexcept { return (int) juce::jlimit (-64.0f, 64.0f, v); }
+} // namespace
 
 void VoiceBlockSetup::compute (const VoiceParameterValues& values, const ModMatrix& matrix,
                                const VoiceBlockContext& context) noexcept
@@ -50,8 +47,8 @@ void VoiceBlockSetup::compute (const VoiceParameterValues& values, const ModMatr
     ampEnv.release = scaledSeconds (values[release], m (moddest::ampRelease), context.ccReleaseScale);
 
     levelTarget = ((context.velocityCurve - 1.0f) * values[velocitySens] + 1.0f)
-                  * std::max (0.0f, 1.0f + m (moddest::masterLevel))
-                  * values[level] * context.ccVolume * context.ccExpression;
+                  * std::max (0.0f, 1.0f + m (moddest::masterLevel)) * values[level] * context.ccVolume
+                  * context.ccExpression;
 
     // Filter.
     highPass = values.truncated (filterType) != 0;
@@ -91,8 +88,10 @@ void VoiceBlockSetup::compute (const VoiceParameterValues& values, const ModMatr
 
     // Master tuning and drift.
     {
-        const auto cents = (double) stackDetuneCents + 100.0 * (double) m (moddest::masterTune) + (double) values[masterTune];
-        const auto octave = juce::jlimit (-3, 3, truncateModulation (3.0f * m (moddest::masterOctave)) + values.truncated (masterOctave));
+        const auto cents =
+            (double) stackDetuneCents + 100.0 * (double) m (moddest::masterTune) + (double) values[masterTune];
+        const auto octave = juce::jlimit (
+            -3, 3, truncateModulation (3.0f * m (moddest::masterOctave)) + values.truncated (masterOctave));
         masterRatio = std::exp2 ((double) octave + cents / 1200.0) * context.driftPitchFactor;
     }
 
@@ -117,8 +116,7 @@ void VoiceBlockSetup::compute (const VoiceParameterValues& values, const ModMatr
         shapes[i] = OrvikOscillator::Shape::fromParameters (
             (int) osc[oscparam::wave],
             OrvikOscillator::detuneCentsFor (osc[oscparam::detune], m (moddest::oscDetune + i)),
-            (int) osc[oscparam::octave],
-            (int) osc[oscparam::semitone],
+            (int) osc[oscparam::octave], (int) osc[oscparam::semitone],
             OrvikOscillator::pulseWidthFor (osc[oscparam::pulseWidth], m (moddest::oscPulseWidth + i)));
 
         oscLevelTarget[i] = OrvikOscillator::levelTargetFor (osc[oscparam::level], m (moddest::oscLevel + i));

@@ -12,10 +12,10 @@
 /** What the block set-up needs to know about the voice besides its parameters. */
 struct VoiceBlockContext
 {
-    ModSources sources {};          // block source values
+    ModSources sources {}; // block source values
     double sampleRate = 44100.0;
-    int note = 60;                  // the note number the synthesiser knows the voice by
-    int midiChannel = 0;            // the layer channel 1..4 the voice plays on, 0 for none of them
+    int note = 60; // the note number the synthesiser knows the voice by
+    int midiChannel = 0; // the layer channel 1..4 the voice plays on, 0 for none of them
     int pitchWheel = 8192;
     float velocityCurve = 1.0f;
     float ccVolume = 1.0f;
@@ -84,12 +84,12 @@ struct VoiceBlockSetup
     float osc1Dry = 1.0f;
     float osc1BusA = 0.0f;
     float osc1BusB = 0.0f;
-    bool hasBusShare() const noexcept   { return osc1BusA > 0.0f || osc1BusB > 0.0f; }
+    bool hasBusShare() const noexcept { return osc1BusA > 0.0f || osc1BusB > 0.0f; }
 
     // Waveshaper.
     int distType = 0;
-    float distDrive = 1.0f;         // D
-    float subDriveFactor = 1.0f;    // max (0.1, 1 + Sub Dist Drive)
+    float distDrive = 1.0f; // D
+    float subDriveFactor = 1.0f; // max (0.1, 1 + Sub Dist Drive)
 
     // Sub oscillator.
     bool subOn = false;

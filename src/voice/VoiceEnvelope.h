@@ -36,7 +36,7 @@ public:
         recalculateRates();
     }
 
-    double getSampleRate() const noexcept   { return sampleRate; }
+    double getSampleRate() const noexcept { return sampleRate; }
 
     /** Attack and decay follow the new values at once, as juce::ADSR does; a
         release under way is left alone. */
@@ -46,7 +46,7 @@ public:
         recalculateRates();
     }
 
-    const Parameters& getParameters() const noexcept   { return parameters; }
+    const Parameters& getParameters() const noexcept { return parameters; }
 
     void reset() noexcept
     {
@@ -133,19 +133,24 @@ public:
         return (float) value;
     }
 
-    bool isActive() const noexcept      { return state != State::idle; }
-    bool isReleasing() const noexcept   { return state == State::release; }
-    float getValue() const noexcept     { return (float) value; }
+    bool isActive() const noexcept { return state != State::idle; }
+    bool isReleasing() const noexcept { return state == State::release; }
+    float getValue() const noexcept { return (float) value; }
 
 private:
-    enum class State { idle, attack, decay, sustain, release };
+    enum class State
+    {
+        idle,
+        attack,
+        decay,
+        sustain,
+        release
+    };
 
     void recalculateRates() noexcept
     {
         auto rateFor = [this] (double distance, float seconds)
-        {
-            return seconds > 0.0f ? distance / ((double) seconds * sampleRate) : -1.0;
-        };
+        { return seconds > 0.0f ? distance / ((double) seconds * sampleRate) : -1.0; };
 
         attackRate = rateFor (1.0, parameters.attack);
         decayRate = rateFor (1.0 - (double) parameters.sustain, parameters.decay);

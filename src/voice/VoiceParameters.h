@@ -38,79 +38,107 @@ struct CachedParameter
 /** The voice's parameters that are not per oscillator, LFO or matrix slot. */
 namespace vparam
 {
-    enum Index
-    {
-        voiceMode,
-        glideTime,
-        stackVoices,
-        velocitySens,
-        pitchbendUp,
-        pitchbendDown,
-        level,
-        masterTune,
-        masterOctave,
-        attack,
-        decay,
-        sustain,
-        release,
-        osc1AdsrOwn,
-        osc1Attack,
-        osc1Decay,
-        osc1Sustain,
-        osc1Release,
-        filterType,
-        filterSlopeLp,
-        filterSlopeHp,
-        filterCutoff,
-        filterResonance,
-        filterEnvAmount,
-        filterKeyfollow,
-        filterAttack,
-        filterDecay,
-        filterSustain,
-        filterRelease,
-        driftRate,
-        driftDepth,
-        unisonVoices,
-        unisonDetune,
-        unisonSpread,
-        hardSync,
-        distType,
-        distDrive,
-        osc1FxPan,
-        subOn,
-        subWave,
-        subLevel,
-        subFix,
-        subDistSend,
-        subToFilter,
-        count
-    };
+enum Index
+{
+    voiceMode,
+    glideTime,
+    stackVoices,
+    velocitySens,
+    pitchbendUp,
+    pitchbendDown,
+    level,
+    masterTune,
+    masterOctave,
+    attack,
+    decay,
+    sustain,
+    release,
+    osc1AdsrOwn,
+    osc1Attack,
+    osc1Decay,
+    osc1Sustain,
+    osc1Release,
+    filterType,
+    filterSlopeLp,
+    filterSlopeHp,
+    filterCutoff,
+    filterResonance,
+    filterEnvAmount,
+    filterKeyfollow,
+    filterAttack,
+    filterDecay,
+    filterSustain,
+    filterRelease,
+    driftRate,
+    driftDepth,
+    unisonVoices,
+    unisonDetune,
+    unisonSpread,
+    hardSync,
+    distType,
+    distDrive,
+    osc1FxPan,
+    subOn,
+    subWave,
+    subLevel,
+    subFix,
+    subDistSend,
+    subToFilter,
+    count
+};
 
-    /** Parameter IDs, indexed like Index. */
-    extern const char* const ids[count];
-}
+/** Parameter IDs, indexed like Index. */
+extern const char* const ids[count];
+} // namespace vparam
 
 /** Per-LFO parameter suffixes, in table order. */
 namespace lfoparam
 {
-    enum Index { sync, wave, depth, delay, fadein, note, rate, retrig, count };
-    extern const char* const suffixes[count];
-}
+enum Index
+{
+    sync,
+    wave,
+    depth,
+    delay,
+    fadein,
+    note,
+    rate,
+    retrig,
+    count
+};
+extern const char* const suffixes[count];
+} // namespace lfoparam
 
 /** Per-oscillator parameter suffixes, in table order. */
 namespace oscparam
 {
-    enum Index { wave, level, pan, detune, octave, semitone, pulseWidth, distSend, count };
-    extern const char* const suffixes[count];
-}
+enum Index
+{
+    wave,
+    level,
+    pan,
+    detune,
+    octave,
+    semitone,
+    pulseWidth,
+    distSend,
+    count
+};
+extern const char* const suffixes[count];
+} // namespace oscparam
 
 /** Per-slot matrix parameter suffixes. */
 namespace modparam
 {
-    enum Index { source, dest, amount, count };
-    extern const char* const suffixes[count];
-}
+enum Index
+{
+    source,
+    dest,
+    amount,
+    count
+};
+extern const char* const suffixes[count];
+} // namespace modparam
 
 //==============================================================================
 /** One block's snapshot of every parameter the voice reads. */
@@ -121,11 +149,11 @@ struct VoiceParameterValues
     float osc[3][oscparam::count] {};
     float mod[12][modparam::count] {};
 
-    float operator[] (vparam::Index i) const noexcept   { return plain[i]; }
+    float operator[] (vparam::Index i) const noexcept { return plain[i]; }
 
     /** A switch is on above 0.5. */
-    bool isOn (vparam::Index i) const noexcept          { return plain[i] > 0.5f; }
+    bool isOn (vparam::Index i) const noexcept { return plain[i] > 0.5f; }
 
     /** Choice and integer values are truncated toward zero. */
-    int truncated (vparam::Index i) const noexcept      { return (int) plain[i]; }
+    int truncated (vparam::Index i) const noexcept { return (int) plain[i]; }
 };

@@ -185,35 +185,32 @@ const std::map<juce::String, std::pair<int, int>> resizedPictures {
 
 std::vector<ExpectedElement> allExpected()
 {
-    std::vector<ExpectedElement> all(std::begin(expectedLayout), std::end(expectedLayout));
+    std::vector<ExpectedElement> all (std::begin (expectedLayout), std::end (expectedLayout));
     static std::vector<std::string> pulseNames;
     pulseNames.clear();
     for (int i = 0; i < pulsePictures; ++i)
-        pulseNames.push_back("osc_pulse_pw_" + juce::String(i).paddedLeft('0', 2).toStdString());
+        pulseNames.push_back ("osc_pulse_pw_" + juce::String (i).paddedLeft ('0', 2).toStdString());
     for (auto& n : pulseNames)
-        all.push_back({ "PULSE_PW", n.c_str(), 1193, 941, 200, 122 });
+        all.push_back ({ "PULSE_PW", n.c_str(), 1193, 941, 200, 122 });
     return all;
 }
 
-float luma(juce::Colour c)
-{
-    return 0.3f * c.getFloatRed() + 0.59f * c.getFloatGreen() + 0.11f * c.getFloatBlue();
-}
+float luma (juce::Colour c) { return 0.3f * c.getFloatRed() + 0.59f * c.getFloatGreen() + 0.11f * c.getFloatBlue(); }
 
 // Calls fn(x, y, colour) for every pixel, colours unpremultiplied.
 template <typename Fn>
-void forEachPixel(const juce::Image& image, Fn&& fn)
+void forEachPixel (const juce::Image& image, Fn&& fn)
 {
-    const juce::Image::BitmapData data(image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < data.height; ++y)
         for (int x = 0; x < data.width; ++x)
-            fn(x, y, data.getPixelColour(x, y));
+            fn (x, y, data.getPixelColour (x, y));
 }
 
-int countPixels(const juce::Image& image, int minAlpha)
+int countPixels (const juce::Image& image, int minAlpha)
 {
     int n = 0;
-    forEachPixel(image, [&](int, int, juce::Colour c) { n += c.getAlpha() >= minAlpha ? 1 : 0; });
+    forEachPixel (image, [&] (int, int, juce::Colour c) { n += c.getAlpha() >= minAlpha ? 1 : 0; });
     return n;
 }
 
@@ -223,13 +220,13 @@ struct ShippedArtwork : ::testing::Test
     {
         gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         const auto blob = zelv::resources::spriteArchive();
-        archive.replaceAll(blob.data, blob.size);
-        juce::MemoryInputStream in(archive, false);
-        juce::ZipFile zip(in);
-        if (auto* entry = zip.getEntry("ui_layout.json"))
+        archive.replaceAll (blob.data, blob.size);
+        juce::MemoryInputStream in (archive, false);
+        juce::ZipFile zip (in);
+        if (auto* entry = zip.getEntry ("ui_layout.json"))
         {
-            std::unique_ptr<juce::InputStream> stream(zip.createStreamForEntry(*entry));
-            layout = juce::JSON::parse(stream->readEntireStreamAsString());
+            std::unique_ptr<juce::InputStream> stream (zip.createStreamForEntry (*entry));
+            layout = juce::JSON::parse (stream->readEntireStreamAsString());
         }
         assets = std::make_unique<zelv::Assets>();
     }
@@ -240,33 +237,33 @@ struct ShippedArtwork : ::testing::Test
         gui.reset();
     }
 
-    static const zelv::Sprite& sprite(const juce::String& name)
+    static const zelv::Sprite& sprite (const juce::String& name)
     {
         static const zelv::Sprite none;
-        auto it = assets->sprites.find(name);
+        auto it = assets->sprites.find (name);
         return it == assets->sprites.end() ? none : it->second;
     }
 
     // The colour at a canvas point after painting `layers` in order over black.
-    static juce::Colour composite(juce::Point<float> at, std::initializer_list<std::pair<const char*, float>> layers)
+    static juce::Colour composite (juce::Point<float> at, std::initializer_list<std::pair<const char*, float>> layers)
     {
         float r = 0, g = 0, b = 0;
         for (auto [name, dy] : layers)
         {
-            const auto& s = sprite(name);
+            const auto& s = sprite (name);
             if (! s.image.isValid())
                 continue;
             const float px = (at.x - s.x) * (float) s.image.getWidth() / s.w;
             const float py = (at.y - s.y - dy) * (float) s.image.getHeight() / s.h;
             if (px < 0 || py < 0 || px >= (float) s.image.getWidth() || py >= (float) s.image.getHeight())
                 continue;
-            const auto c = s.image.getPixelAt((int) px, (int) py);
+            const auto c = s.image.getPixelAt ((int) px, (int) py);
             const float a = c.getFloatAlpha();
             r = c.getFloatRed() * a + r * (1 - a);
             g = c.getFloatGreen() * a + g * (1 - a);
             b = c.getFloatBlue() * a + b * (1 - a);
         }
-        return juce::Colour::fromFloatRGBA(r, g, b, 1.0f);
+        return juce::Colour::fromFloatRGBA (r, g, b, 1.0f);
     }
 
     inline static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> gui;
@@ -275,266 +272,280 @@ struct ShippedArtwork : ::testing::Test
     inline static juce::var layout;
 };
 
-TEST_F(ShippedArtwork, LayoutFileListsEverySpriteOfThePanelInOrder)
+TEST_F (ShippedArtwork, LayoutFileListsEverySpriteOfThePanelInOrder)
 {
-    ASSERT_TRUE(layout.isObject());
-    EXPECT_EQ((int) layout["canvas"]["w"], 5700);
-    EXPECT_EQ((int) layout["canvas"]["h"], 4200);
+    ASSERT_TRUE (layout.isObject());
+    EXPECT_EQ ((int) layout["canvas"]["w"], 5700);
+    EXPECT_EQ ((int) layout["canvas"]["h"], 4200);
     auto* sections = layout["sections"].getDynamicObject();
-    ASSERT_NE(sections, nullptr);
-    EXPECT_EQ(sections->getProperties().size(), 19);
+    ASSERT_NE (sections, nullptr);
+    EXPECT_EQ (sections->getProperties().size(), 19);
 
     const auto expected = allExpected();
-    ASSERT_EQ(expected.size(), 167u);
+    ASSERT_EQ (expected.size(), 167u);
     size_t i = 0;
     for (auto& section : sections->getProperties())
     {
         auto* elements = section.value["elements"].getDynamicObject();
-        ASSERT_NE(elements, nullptr) << section.name.toString();
+        ASSERT_NE (elements, nullptr) << section.name.toString();
         for (auto& element : elements->getProperties())
         {
-            ASSERT_LT(i, expected.size());
+            ASSERT_LT (i, expected.size());
             const auto& want = expected[i++];
             const auto& e = element.value;
             const juce::String name = element.name.toString();
-            EXPECT_EQ(section.name.toString(), juce::String(want.section)) << name;
-            EXPECT_EQ(name, juce::String(want.name));
-            EXPECT_EQ((int) e["x"], want.x) << name;
-            EXPECT_EQ((int) e["y"], want.y) << name;
-            EXPECT_EQ((int) e["w"], want.w) << name;
-            EXPECT_EQ((int) e["h"], want.h) << name;
-            EXPECT_EQ(e["file"].toString(), name == "SFONDO" ? juce::String("SFONDO_5700x4200.png") : name + ".png");
-            if (name.endsWith("_tacca") || name.endsWith("_tacca_ON") || name.endsWith("_tacca_OFF"))
+            EXPECT_EQ (section.name.toString(), juce::String (want.section)) << name;
+            EXPECT_EQ (name, juce::String (want.name));
+            EXPECT_EQ ((int) e["x"], want.x) << name;
+            EXPECT_EQ ((int) e["y"], want.y) << name;
+            EXPECT_EQ ((int) e["w"], want.w) << name;
+            EXPECT_EQ ((int) e["h"], want.h) << name;
+            EXPECT_EQ (e["file"].toString(), name == "SFONDO" ? juce::String ("SFONDO_5700x4200.png") : name + ".png");
+            if (name.endsWith ("_tacca") || name.endsWith ("_tacca_ON") || name.endsWith ("_tacca_OFF"))
             {
-                ASSERT_TRUE(e["centro_rotazione"].isArray()) << name;
-                EXPECT_DOUBLE_EQ((double) e["centro_rotazione"][0], want.x + want.w / 2.0) << name;
-                EXPECT_DOUBLE_EQ((double) e["centro_rotazione"][1], want.y + want.h / 2.0) << name;
+                ASSERT_TRUE (e["centro_rotazione"].isArray()) << name;
+                EXPECT_DOUBLE_EQ ((double) e["centro_rotazione"][0], want.x + want.w / 2.0) << name;
+                EXPECT_DOUBLE_EQ ((double) e["centro_rotazione"][1], want.y + want.h / 2.0) << name;
             }
         }
     }
-    EXPECT_EQ(i, expected.size());
+    EXPECT_EQ (i, expected.size());
 }
 
-TEST_F(ShippedArtwork, StoreHoldsEveryPictureAtItsSizeAndTheTypeface)
+TEST_F (ShippedArtwork, StoreHoldsEveryPictureAtItsSizeAndTheTypeface)
 {
-    EXPECT_EQ(assets->sprites.size(), 199u);
+    EXPECT_EQ (assets->sprites.size(), 199u);
     for (const auto& want : allExpected())
     {
-        const auto& s = sprite(want.name);
-        ASSERT_TRUE(s.image.isValid()) << want.name;
-        EXPECT_EQ(s.x, (float) want.x) << want.name;
-        EXPECT_EQ(s.w, (float) want.w) << want.name;
+        const auto& s = sprite (want.name);
+        ASSERT_TRUE (s.image.isValid()) << want.name;
+        EXPECT_EQ (s.x, (float) want.x) << want.name;
+        EXPECT_EQ (s.w, (float) want.w) << want.name;
         auto size = std::pair { want.w, want.h };
-        if (auto it = resizedPictures.find(want.name); it != resizedPictures.end())
+        if (auto it = resizedPictures.find (want.name); it != resizedPictures.end())
             size = it->second;
-        EXPECT_EQ(s.image.getWidth(), size.first) << want.name;
-        EXPECT_EQ(s.image.getHeight(), size.second) << want.name;
+        EXPECT_EQ (s.image.getWidth(), size.first) << want.name;
+        EXPECT_EQ (s.image.getHeight(), size.second) << want.name;
     }
-    EXPECT_FALSE(sprite("SFONDO").image.hasAlphaChannel()) << "the background is opaque";
+    EXPECT_FALSE (sprite ("SFONDO").image.hasAlphaChannel()) << "the background is opaque";
 
-    ASSERT_NE(assets->typeface, nullptr);
+    ASSERT_NE (assets->typeface, nullptr);
     juce::GlyphArrangement ga;
-    ga.addLineOfText(juce::Font(assets->typeface).withHeight(40.0f), "Zelvaron 1/4", 0, 0);
+    ga.addLineOfText (juce::Font (assets->typeface).withHeight (40.0f), "Zelvaron 1/4", 0, 0);
     juce::Path p;
-    ga.createPath(p);
-    EXPECT_GT(p.getBounds().getWidth(), 100.0f);
+    ga.createPath (p);
+    EXPECT_GT (p.getBounds().getWidth(), 100.0f);
 }
 
-TEST_F(ShippedArtwork, EveryDerivedSpriteHasContent)
+TEST_F (ShippedArtwork, EveryDerivedSpriteHasContent)
 {
     const auto names = zelv::derived::derivedSpriteNames();
-    ASSERT_EQ(names.size(), 32);
+    ASSERT_EQ (names.size(), 32);
     for (auto& name : names)
     {
-        const auto& s = sprite(name);
-        ASSERT_TRUE(s.image.isValid()) << name;
-        EXPECT_GT(countPixels(s.image, 128), 40) << name;
+        const auto& s = sprite (name);
+        ASSERT_TRUE (s.image.isValid()) << name;
+        EXPECT_GT (countPixels (s.image, 128), 40) << name;
     }
     // Label masks lie inside their flash areas.
     for (auto& label : zelv::flashLabels)
     {
-        const auto& s = sprite(label.name);
-        EXPECT_TRUE(label.area.contains(juce::Rectangle<float>(s.x, s.y, s.w, s.h))) << label.name;
+        const auto& s = sprite (label.name);
+        EXPECT_TRUE (label.area.contains (juce::Rectangle<float> (s.x, s.y, s.w, s.h))) << label.name;
     }
 }
 
 // The derivations only find their colours when the artwork has them: blue
 // pulse-width parts, green distortion sends, a blue stereo-ratio label.
-TEST_F(ShippedArtwork, ColouredControlsTurnGreyWhereTheRulesLookForThem)
+TEST_F (ShippedArtwork, ColouredControlsTurnGreyWhereTheRulesLookForThem)
 {
-    const auto& block = sprite("OSC_ON_blocco");
-    const auto& neutral = sprite("OSC_ON_blocco_neutro");
-    ASSERT_TRUE(block.image.isValid() && neutral.image.isValid());
-    const auto pw = zelv::oscPwArea.translated(-block.x, -block.y).toNearestInt();
-    const auto dist = zelv::oscDistArea.translated(-block.x, -block.y).toNearestInt();
+    const auto& block = sprite ("OSC_ON_blocco");
+    const auto& neutral = sprite ("OSC_ON_blocco_neutro");
+    ASSERT_TRUE (block.image.isValid() && neutral.image.isValid());
+    const auto pw = zelv::oscPwArea.translated (-block.x, -block.y).toNearestInt();
+    const auto dist = zelv::oscDistArea.translated (-block.x, -block.y).toNearestInt();
     int changedInPw = 0, changedInDist = 0, changedElsewhere = 0;
-    const juce::Image::BitmapData a(block.image, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData b(neutral.image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData a (block.image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b (neutral.image, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x)
-            if (a.getPixelColour(x, y) != b.getPixelColour(x, y))
+            if (a.getPixelColour (x, y) != b.getPixelColour (x, y))
             {
                 const juce::Point<int> p { x, y };
-                (pw.contains(p) ? changedInPw : dist.contains(p) ? changedInDist : changedElsewhere)++;
+                (pw.contains (p) ? changedInPw : dist.contains (p) ? changedInDist : changedElsewhere)++;
             }
-    EXPECT_GT(changedInPw, 500);
-    EXPECT_GT(changedInDist, 500);
-    EXPECT_EQ(changedElsewhere, 0);
+    EXPECT_GT (changedInPw, 500);
+    EXPECT_GT (changedInDist, 500);
+    EXPECT_EQ (changedElsewhere, 0);
 
     for (auto [lit, grey] : { std::pair { "osc_pw_tacca_ON", "osc_pw_tacca_ON_neutro" },
                               std::pair { "osc_dist_tacca_ON", "osc_dist_tacca_ON_neutro" } })
     {
         int changed = 0;
-        const juce::Image::BitmapData l(sprite(lit).image, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData n(sprite(grey).image, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData l (sprite (lit).image, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData n (sprite (grey).image, juce::Image::BitmapData::readOnly);
         for (int y = 0; y < l.height; ++y)
             for (int x = 0; x < l.width; ++x)
-                changed += l.getPixelColour(x, y) != n.getPixelColour(x, y) ? 1 : 0;
-        EXPECT_GT(changed, 200) << lit;
+                changed += l.getPixelColour (x, y) != n.getPixelColour (x, y) ? 1 : 0;
+        EXPECT_GT (changed, 200) << lit;
     }
 
     // The greyed stereo-ratio label differs from the lit one in the block.
-    const auto& label = sprite("delay_st_ratio_scritta_OFF");
+    const auto& label = sprite ("delay_st_ratio_scritta_OFF");
     int greyed = 0;
-    const auto& fx = sprite("LFO_FX_blocco");
-    forEachPixel(label.image, [&](int x, int y, juce::Colour c) {
-        const auto src = fx.image.getPixelAt((int) (label.x - fx.x) + x, (int) (label.y - fx.y) + y);
-        greyed += (src != c) ? 1 : 0;
-    });
-    EXPECT_GT(greyed, 200);
+    const auto& fx = sprite ("LFO_FX_blocco");
+    forEachPixel (label.image,
+                  [&] (int x, int y, juce::Colour c)
+                  {
+                      const auto src = fx.image.getPixelAt ((int) (label.x - fx.x) + x, (int) (label.y - fx.y) + y);
+                      greyed += (src != c) ? 1 : 0;
+                  });
+    EXPECT_GT (greyed, 200);
 
     // Flash overlays keep a good part of their lit pictures.
     for (auto name : { "voice_POLY_BRIGHT", "filtro_LP12_BRIGHT", "lfo_onda_sine_BRIGHT", "lfo_sync_BRIGHT" })
-        EXPECT_GT(countPixels(sprite(name).image, 200), 1000) << name;
+        EXPECT_GT (countPixels (sprite (name).image, 200), 1000) << name;
 }
 
-TEST_F(ShippedArtwork, IndicatorsHoldOnlyAPointerAtTwelveOClock)
+TEST_F (ShippedArtwork, IndicatorsHoldOnlyAPointerAtTwelveOClock)
 {
     for (const auto& want : allExpected())
     {
-        const juce::String name(want.name);
-        if (! name.contains("_tacca") || name.startsWith("sub_fix") || name.startsWith("sub_fltr"))
+        const juce::String name (want.name);
+        if (! name.contains ("_tacca") || name.startsWith ("sub_fix") || name.startsWith ("sub_fltr"))
             continue;
-        const auto& img = sprite(name).image;
+        const auto& img = sprite (name).image;
         const int w = img.getWidth(), h = img.getHeight();
         double sum = 0, sx = 0, sy = 0;
-        forEachPixel(img, [&](int x, int y, juce::Colour c) {
-            const double a = c.getFloatAlpha();
-            sum += a;
-            sx += a * x;
-            sy += a * y;
-        });
-        ASSERT_GT(sum, 10.0) << name;
-        EXPECT_NEAR(sx / sum, w / 2.0, w * 0.02) << name << " is not centred";
-        EXPECT_LT(sy / sum, h * 0.42) << name << " does not point up";
+        forEachPixel (img,
+                      [&] (int x, int y, juce::Colour c)
+                      {
+                          const double a = c.getFloatAlpha();
+                          sum += a;
+                          sx += a * x;
+                          sy += a * y;
+                      });
+        ASSERT_GT (sum, 10.0) << name;
+        EXPECT_NEAR (sx / sum, w / 2.0, w * 0.02) << name << " is not centred";
+        EXPECT_LT (sy / sum, h * 0.42) << name << " does not point up";
         for (auto [x, y] : { std::pair { 0, 0 }, { w - 1, 0 }, { 0, h - 1 }, { w - 1, h - 1 }, { w / 2, h - 2 } })
-            EXPECT_EQ(img.getPixelAt(x, y).getAlpha(), 0) << name << " at " << x << "," << y;
+            EXPECT_EQ (img.getPixelAt (x, y).getAlpha(), 0) << name << " at " << x << "," << y;
     }
 }
 
 // Rows drawn again lower down or further right must not reach into the next row.
-TEST_F(ShippedArtwork, RepeatedRowsStayInsideTheirBands)
+TEST_F (ShippedArtwork, RepeatedRowsStayInsideTheirBands)
 {
-    auto expectInside = [](const juce::String& name, juce::Rectangle<float> band, float dy) {
-        const auto& s = sprite(name);
-        ASSERT_TRUE(s.image.isValid()) << name;
+    auto expectInside = [] (const juce::String& name, juce::Rectangle<float> band, float dy)
+    {
+        const auto& s = sprite (name);
+        ASSERT_TRUE (s.image.isValid()) << name;
         const float kx = s.w / (float) s.image.getWidth(), ky = s.h / (float) s.image.getHeight();
         int outside = 0;
-        forEachPixel(s.image, [&](int x, int y, juce::Colour c) {
-            if (c.getAlpha() > 8 && ! band.contains(s.x + ((float) x + 0.5f) * kx, s.y + dy + ((float) y + 0.5f) * ky))
-                ++outside;
-        });
-        EXPECT_EQ(outside, 0) << name;
+        forEachPixel (s.image,
+                      [&] (int x, int y, juce::Colour c)
+                      {
+                          if (c.getAlpha() > 8
+                              && ! band.contains (s.x + ((float) x + 0.5f) * kx, s.y + dy + ((float) y + 0.5f) * ky))
+                              ++outside;
+                      });
+        EXPECT_EQ (outside, 0) << name;
     };
 
     const juce::Rectangle<float> row1 { 0, 400, 2050, 1146.73f };
-    expectInside("OSC_ON_blocco", row1, 0);
-    expectInside("OSC_OFF_blocco", row1, -2293.46f);
+    expectInside ("OSC_ON_blocco", row1, 0);
+    expectInside ("OSC_OFF_blocco", row1, -2293.46f);
     for (auto name : { "osc_scritte", "osc_onda_sine_SEL", "osc_onda_triangle_SEL", "osc_onda_saw_SEL",
                        "osc_onda_square_SEL", "osc_onda_pulse_SEL", "osc_onda_noise_SEL", "osc_pulse_pw_00",
                        "osc_pulse_pw_16", "osc_volume_tacca_ON", "osc_pw_tacca_ON", "osc_dist_tacca_ON" })
-        expectInside(name, row1, 0);
+        expectInside (name, row1, 0);
 
     // LFO 1's pictures stay inside the area repainted for it, so LFO 2's copies do too.
     const juce::Rectangle<float> lfo1 { 3740, 1930, 860, 830 };
-    for (auto name : { "lfo_onda_sine_ON", "lfo_onda_tri_ON", "lfo_onda_saw_up_ON", "lfo_onda_saw_dw_ON",
-                       "lfo_onda_sqr_ON", "lfo_onda_sh_ON", "lfo_sync_ON", "lfo_sync_OFF", "lfo_retrig_ON",
-                       "lfo_retrig_OFF", "lfo_retrig_scritta_ON", "lfo_sync_scritta_ON", "lfo_note_box_ON",
-                       "lfo_note_ON" })
-        expectInside(name, lfo1, 0);
+    for (auto name :
+         { "lfo_onda_sine_ON", "lfo_onda_tri_ON", "lfo_onda_saw_up_ON", "lfo_onda_saw_dw_ON", "lfo_onda_sqr_ON",
+           "lfo_onda_sh_ON", "lfo_sync_ON", "lfo_sync_OFF", "lfo_retrig_ON", "lfo_retrig_OFF", "lfo_retrig_scritta_ON",
+           "lfo_sync_scritta_ON", "lfo_note_box_ON", "lfo_note_ON" })
+        expectInside (name, lfo1, 0);
 
     // Matrix boxes: within their own row, whichever row and column they are drawn at.
-    expectInside("matrix_riquadro_ON", { 2150, 2575 - 52, 600, 104 }, 0);
+    expectInside ("matrix_riquadro_ON", { 2150, 2575 - 52, 600, 104 }, 0);
 }
 
-TEST_F(ShippedArtwork, ValueTextsSitOnDarkWindowsAndThePresetLabelOnALightOne)
+TEST_F (ShippedArtwork, ValueTextsSitOnDarkWindowsAndThePresetLabelOnALightOne)
 {
-    struct Text { float x, y; };
+    struct Text
+    {
+        float x, y;
+    };
     const float rowDy[] { 0, 1146.73f, 2293.46f };
     for (float dy : rowDy)
         for (auto t : { Text { 827, 1388 }, Text { 1012, 1388 }, Text { 1198, 1390 }, Text { 1384, 1388 },
                         Text { 1569, 1389 }, Text { 783, 433 } })
             for (auto block : { std::pair { "OSC_ON_blocco", dy }, std::pair { "OSC_OFF_blocco", dy - 2293.46f } })
                 for (float ox : { -22.0f, 0.0f, 22.0f })
-                    EXPECT_LT(luma(composite({ t.x + ox, t.y + dy }, { { "SFONDO", 0.0f }, block })), 0.12f)
+                    EXPECT_LT (luma (composite ({ t.x + ox, t.y + dy }, { { "SFONDO", 0.0f }, block })), 0.12f)
                         << block.first << " text at " << t.x << "," << t.y + dy;
 
     const std::initializer_list<std::pair<const char*, float>> rightLayers {
-        { "SFONDO", 0.0f }, { "FILTER_UNISON_TUNE_blocco", 0.0f }, { "velocity_blocco", 0.0f },
-        { "LFO_FX_blocco", 0.0f }, { "lfo_riga", 0.0f }, { "MASTER_ADSR_MATRIX_blocco", 0.0f },
+        { "SFONDO", 0.0f },          { "FILTER_UNISON_TUNE_blocco", 0.0f },
+        { "velocity_blocco", 0.0f }, { "LFO_FX_blocco", 0.0f },
+        { "lfo_riga", 0.0f },        { "MASTER_ADSR_MATRIX_blocco", 0.0f },
         { "pitchbend", 0.0f }
     };
-    for (auto t : { Text { 4667, 413 }, Text { 4965, 413 }, Text { 5264, 413 }, Text { 4675, 3158 },
-                    Text { 5421, 3850 }, Text { 4421.3f, 2643.9f }, Text { 5408.3f, 2643.9f },
-                    Text { 350.5f, 3656.5f }, Text { 350.5f, 4080 } })
-        EXPECT_LT(luma(composite({ t.x, t.y }, rightLayers)), 0.12f) << t.x << "," << t.y;
+    for (auto t :
+         { Text { 4667, 413 }, Text { 4965, 413 }, Text { 5264, 413 }, Text { 4675, 3158 }, Text { 5421, 3850 },
+           Text { 4421.3f, 2643.9f }, Text { 5408.3f, 2643.9f }, Text { 350.5f, 3656.5f }, Text { 350.5f, 4080 } })
+        EXPECT_LT (luma (composite ({ t.x, t.y }, rightLayers)), 0.12f) << t.x << "," << t.y;
     for (float y : { 2575.0f, 2679.5f, 2783.5f, 2888.0f, 2992.5f, 3097.0f })
         for (float x : { 2300.0f, 2395.0f, 2490.0f, 3210.0f, 3303.0f, 3400.0f })
-            EXPECT_LT(luma(composite({ x, y }, rightLayers)), 0.12f) << x << "," << y;
+            EXPECT_LT (luma (composite ({ x, y }, rightLayers)), 0.12f) << x << "," << y;
 
     for (float x : { 2400.0f, 2850.0f, 3200.0f })
-        EXPECT_GT(luma(composite({ x, 262 }, { { "SFONDO", 0.0f } })), 0.6f) << "preset label ground at " << x;
+        EXPECT_GT (luma (composite ({ x, 262 }, { { "SFONDO", 0.0f } })), 0.6f) << "preset label ground at " << x;
 }
 
-TEST_F(ShippedArtwork, PopupDialAndCreditsFitTheirUsers)
+TEST_F (ShippedArtwork, PopupDialAndCreditsFitTheirUsers)
 {
     // The value popup turns its picture about the dial's centre (152, 145), radius 91.
-    const auto& dial = sprite("popup_modello").image;
-    EXPECT_EQ(dial.getPixelAt(152, 145).getAlpha(), 255);
+    const auto& dial = sprite ("popup_modello").image;
+    EXPECT_EQ (dial.getPixelAt (152, 145).getAlpha(), 255);
     for (auto [x, y] : { std::pair { 152 + 80, 145 }, { 152 - 80, 145 }, { 152, 145 - 80 } })
-        EXPECT_EQ(dial.getPixelAt(x, y).getAlpha(), 255) << x << "," << y;
+        EXPECT_EQ (dial.getPixelAt (x, y).getAlpha(), 255) << x << "," << y;
     for (auto [x, y] : { std::pair { 152 + 100, 145 }, { 152 - 100, 145 }, { 152, 145 - 100 } })
-        EXPECT_EQ(dial.getPixelAt(x, y).getAlpha(), 0) << x << "," << y;
+        EXPECT_EQ (dial.getPixelAt (x, y).getAlpha(), 0) << x << "," << y;
 
     // The credits picture has its logo and the address inside the two link areas.
-    const auto& credits = sprite("credits_pannello");
-    for (auto area : { juce::Rectangle<float> { 2480, 1810, 720, 795 }, juce::Rectangle<float> { 2630, 3125, 440, 90 } })
+    const auto& credits = sprite ("credits_pannello");
+    for (auto area :
+         { juce::Rectangle<float> { 2480, 1810, 720, 795 }, juce::Rectangle<float> { 2630, 3125, 440, 90 } })
     {
-        const auto local = area.translated(-credits.x, -credits.y).toNearestInt();
+        const auto local = area.translated (-credits.x, -credits.y).toNearestInt();
         int bright = 0;
-        forEachPixel(credits.image.getClippedImage(local), [&](int, int, juce::Colour c) {
-            bright += luma(c) > 0.6f && c.getAlpha() == 255 ? 1 : 0;
-        });
-        EXPECT_GT(bright, 500) << area.toString();
+        forEachPixel (credits.image.getClippedImage (local),
+                      [&] (int, int, juce::Colour c) { bright += luma (c) > 0.6f && c.getAlpha() == 255 ? 1 : 0; });
+        EXPECT_GT (bright, 500) << area.toString();
     }
 }
 
-TEST_F(ShippedArtwork, PulsePicturesWidenWithThePulseWidth)
+TEST_F (ShippedArtwork, PulsePicturesWidenWithThePulseWidth)
 {
     int previousHigh = -1, previousLow = 1 << 30;
     for (int i = 0; i < pulsePictures; ++i)
     {
-        const auto& img = sprite("osc_pulse_pw_" + juce::String(i).paddedLeft('0', 2)).image;
+        const auto& img = sprite ("osc_pulse_pw_" + juce::String (i).paddedLeft ('0', 2)).image;
         int high = 0, low = 0;
         // The wave's top line lies in the upper part of the picture, its bottom line in the lower part.
-        forEachPixel(img, [&](int, int y, juce::Colour c) {
-            if (c.getAlpha() < 200)
-                return;
-            high += y < img.getHeight() * 0.4 ? 1 : 0;
-            low += y > img.getHeight() * 0.6 ? 1 : 0;
-        });
-        EXPECT_GT(high, previousHigh) << i;
-        EXPECT_LT(low, previousLow) << i;
+        forEachPixel (img,
+                      [&] (int, int y, juce::Colour c)
+                      {
+                          if (c.getAlpha() < 200)
+                              return;
+                          high += y < img.getHeight() * 0.4 ? 1 : 0;
+                          low += y > img.getHeight() * 0.6 ? 1 : 0;
+                      });
+        EXPECT_GT (high, previousHigh) << i;
+        EXPECT_LT (low, previousLow) << i;
         previousHigh = high;
         previousLow = low;
     }
@@ -542,18 +553,18 @@ TEST_F(ShippedArtwork, PulsePicturesWidenWithThePulseWidth)
 
 #if defined(ZELVARON_ARTWORK_TOOL) && defined(ZELVARON_PANEL_FONT)
 // The generator paints the same archive every time, whatever the number of threads.
-TEST_F(ShippedArtwork, GeneratorGivesTheSameArchiveAgain)
+TEST_F (ShippedArtwork, GeneratorGivesTheSameArchiveAgain)
 {
-    juce::TemporaryFile out(".zip");
+    juce::TemporaryFile out (".zip");
     juce::ChildProcess tool;
-    ASSERT_TRUE(tool.start(juce::StringArray { ZELVARON_ARTWORK_TOOL, "--font", ZELVARON_PANEL_FONT, "--out",
-                                               out.getFile().getFullPathName(), "--threads", "2" }));
+    ASSERT_TRUE (tool.start (juce::StringArray { ZELVARON_ARTWORK_TOOL, "--font", ZELVARON_PANEL_FONT, "--out",
+                                                 out.getFile().getFullPathName(), "--threads", "2" }));
     const auto log = tool.readAllProcessOutput();
-    ASSERT_EQ(tool.getExitCode(), 0u) << log;
+    ASSERT_EQ (tool.getExitCode(), 0u) << log;
     juce::MemoryBlock again;
-    ASSERT_TRUE(out.getFile().loadFileAsData(again));
-    EXPECT_TRUE(again == archive) << "sizes " << again.getSize() << " and " << archive.getSize();
-    EXPECT_LT(archive.getSize(), (size_t) 8 * 1024 * 1024);
+    ASSERT_TRUE (out.getFile().loadFileAsData (again));
+    EXPECT_TRUE (again == archive) << "sizes " << again.getSize() << " and " << archive.getSize();
+    EXPECT_LT (archive.getSize(), (size_t) 8 * 1024 * 1024);
 }
 #endif
 } // namespace

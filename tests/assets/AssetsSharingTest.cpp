@@ -10,20 +10,20 @@ namespace
 const juce::MemoryBlock& smallArchive()
 {
     static const juce::MemoryBlock archive =
-        archiveOf({ { "a", { 0, 0, 8, 8 }, filledPicture(8, 8, juce::Colours::orange) } });
+        archiveOf ({ { "a", { 0, 0, 8, 8 }, filledPicture (8, 8, juce::Colours::orange) } });
     return archive;
 }
 
 // The store as the editor holds it, built from a small archive and counted.
 struct CountedAssets : zelv::Assets
 {
-    CountedAssets() : zelv::Assets(smallArchive().getData(), smallArchive().getSize()) { ++built; }
+    CountedAssets() : zelv::Assets (smallArchive().getData(), smallArchive().getSize()) { ++built; }
     ~CountedAssets() { ++destroyed; }
 
     static inline int built = 0, destroyed = 0;
 };
 
-TEST(AssetsSharing, HoldersShareOneStoreUntilTheLastGoes)
+TEST (AssetsSharing, HoldersShareOneStoreUntilTheLastGoes)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     juce::Image keptPicture; // keeps the first store's pixels alive, so a new store cannot reuse them
@@ -31,34 +31,34 @@ TEST(AssetsSharing, HoldersShareOneStoreUntilTheLastGoes)
     {
         juce::SharedResourcePointer<CountedAssets> first;
         juce::SharedResourcePointer<CountedAssets> second;
-        EXPECT_EQ(CountedAssets::built, 1);
-        EXPECT_EQ(&first.get(), &second.get());
-        EXPECT_EQ(second.getReferenceCount(), 2);
+        EXPECT_EQ (CountedAssets::built, 1);
+        EXPECT_EQ (&first.get(), &second.get());
+        EXPECT_EQ (second.getReferenceCount(), 2);
 
-        ASSERT_EQ(first->sprites.count("a"), 1u);
-        keptPicture = first->sprites.at("a").image;
-        EXPECT_EQ(second->sprites.at("a").image.getPixelData(), keptPicture.getPixelData());
+        ASSERT_EQ (first->sprites.count ("a"), 1u);
+        keptPicture = first->sprites.at ("a").image;
+        EXPECT_EQ (second->sprites.at ("a").image.getPixelData(), keptPicture.getPixelData());
     }
-    EXPECT_EQ(CountedAssets::destroyed, 1);
+    EXPECT_EQ (CountedAssets::destroyed, 1);
 
     juce::SharedResourcePointer<CountedAssets> again;
-    EXPECT_EQ(CountedAssets::built, 2);
-    EXPECT_EQ(again.getReferenceCount(), 1);
-    EXPECT_NE(again->sprites.at("a").image.getPixelData(), keptPicture.getPixelData());
+    EXPECT_EQ (CountedAssets::built, 2);
+    EXPECT_EQ (again.getReferenceCount(), 1);
+    EXPECT_NE (again->sprites.at ("a").image.getPixelData(), keptPicture.getPixelData());
 }
 
 // The editor's own holder reads the archive embedded in the application.
-TEST(AssetsSharing, DefaultStoreIsSharedToo)
+TEST (AssetsSharing, DefaultStoreIsSharedToo)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     juce::SharedResourcePointer<zelv::Assets> first;
     juce::SharedResourcePointer<zelv::Assets> second;
-    EXPECT_EQ(&first.get(), &second.get());
-    EXPECT_EQ(first->typeface.get(), second->typeface.get());
+    EXPECT_EQ (&first.get(), &second.get());
+    EXPECT_EQ (first->typeface.get(), second->typeface.get());
 
-    if (!zelv::resources::spriteArchive().isEmpty())
+    if (! zelv::resources::spriteArchive().isEmpty())
     {
-        EXPECT_EQ(first->sprites.size(), 199u); // every layout sprite and every derived one
+        EXPECT_EQ (first->sprites.size(), 199u); // every layout sprite and every derived one
     }
 }
 } // namespace

@@ -7,21 +7,21 @@ using namespace zelv::test;
 
 namespace
 {
-juce::MemoryBlock makeArchive(const std::vector<std::pair<juce::String, juce::String>>& members)
+juce::MemoryBlock makeArchive (const std::vector<std::pair<juce::String, juce::String>>& members)
 {
     juce::ZipFile::Builder builder;
     for (const auto& [fileName, text] : members)
-        builder.addEntry(new juce::MemoryInputStream(text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 9, fileName,
-                         juce::Time(2024, 0, 1, 0, 0, 0, 0, true));
+        builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 9, fileName,
+                          juce::Time (2024, 0, 1, 0, 0, 0, 0, true));
     juce::MemoryOutputStream out;
-    builder.writeToStream(out, nullptr);
+    builder.writeToStream (out, nullptr);
     return out.getMemoryBlock();
 }
 
-juce::String userDocument(const juce::String& name, const juce::String& category,
-                          const juce::String& body = "<Parameters/>")
+juce::String userDocument (const juce::String& name, const juce::String& category,
+                           const juce::String& body = "<Parameters/>")
 {
-    return presetDocument("name=\"" + name + "\" category=\"" + category + "\" version=\"1.2\"", body);
+    return presetDocument ("name=\"" + name + "\" category=\"" + category + "\" version=\"1.2\"", body);
 }
 
 class PresetLibraryTest : public ProcessorFixture
@@ -37,109 +37,109 @@ protected:
 };
 } // namespace
 
-TEST_F(PresetLibraryTest, FactoryArchiveIsReadInFactoryOrder)
+TEST_F (PresetLibraryTest, FactoryArchiveIsReadInFactoryOrder)
 {
-    const auto archive = makeArchive({
-        { "b.zelvpreset", userDocument("Pad 10", "Pad") },
+    const auto archive = makeArchive ({
+        { "b.zelvpreset", userDocument ("Pad 10", "Pad") },
         { "ReadMe.txt", "not a preset" },
-        { "a.zelvpreset", userDocument("Pad 2", "Pad") },
-        { "c.zelvpreset", userDocument("Deep", "Bass") },
-        { "d.ZELVPRESET", userDocument("Strange", "Weird") },
-        { "e.zelvpreset", userDocument("Lower", "bass") },
-        { "Nameless One.zelvpreset", presetDocument("category=\"Keys\"", "<Parameters/>") },
+        { "a.zelvpreset", userDocument ("Pad 2", "Pad") },
+        { "c.zelvpreset", userDocument ("Deep", "Bass") },
+        { "d.ZELVPRESET", userDocument ("Strange", "Weird") },
+        { "e.zelvpreset", userDocument ("Lower", "bass") },
+        { "Nameless One.zelvpreset", presetDocument ("category=\"Keys\"", "<Parameters/>") },
         { "f.zelvpreset", "<broken><tags></mismatch>" },
-        { "g.zelvpreset", presetDocument("name=\"Alien\" category=\"FX\"", "", "\r\n", "Alien") },
-        { "h.zelvpreset", presetDocument("name=\"Uncategorised\"", "<Parameters/>") },
+        { "g.zelvpreset", presetDocument ("name=\"Alien\" category=\"FX\"", "", "\r\n", "Alien") },
+        { "h.zelvpreset", presetDocument ("name=\"Uncategorised\"", "<Parameters/>") },
     });
 
-    const auto bank = PresetManager::readFactoryArchive(archive.getData(), archive.getSize());
+    const auto bank = PresetManager::readFactoryArchive (archive.getData(), archive.getSize());
 
     // Unknown categories (letter case counts) first, then the seven in order, names naturally.
-    const auto listed = names(bank);
-    ASSERT_EQ(listed.size(), 8);
-    EXPECT_TRUE((listed[0] == "Lower" && listed[1] == "Strange") || (listed[0] == "Strange" && listed[1] == "Lower"));
-    EXPECT_EQ(listed[2], "Deep");
-    EXPECT_EQ(listed[3], "Pad 2");
-    EXPECT_EQ(listed[4], "Pad 10");
-    EXPECT_EQ(listed[5], "Nameless One");
-    EXPECT_EQ(listed[6], "Alien"); // the root element is not checked here...
-    EXPECT_EQ(listed[7], "Uncategorised");
-    EXPECT_EQ(bank[7].category, "FX");
+    const auto listed = names (bank);
+    ASSERT_EQ (listed.size(), 8);
+    EXPECT_TRUE ((listed[0] == "Lower" && listed[1] == "Strange") || (listed[0] == "Strange" && listed[1] == "Lower"));
+    EXPECT_EQ (listed[2], "Deep");
+    EXPECT_EQ (listed[3], "Pad 2");
+    EXPECT_EQ (listed[4], "Pad 10");
+    EXPECT_EQ (listed[5], "Nameless One");
+    EXPECT_EQ (listed[6], "Alien"); // the root element is not checked here...
+    EXPECT_EQ (listed[7], "Uncategorised");
+    EXPECT_EQ (bank[7].category, "FX");
     for (const auto& preset : bank)
     {
-        EXPECT_TRUE(preset.isFactory);
-        EXPECT_EQ(preset.file, juce::File());
-        EXPECT_TRUE(preset.xmlText.isNotEmpty());
+        EXPECT_TRUE (preset.isFactory);
+        EXPECT_EQ (preset.file, juce::File());
+        EXPECT_TRUE (preset.xmlText.isNotEmpty());
     }
 
     // ...but loading checks it.
-    EXPECT_TRUE(presets().load(bank[6]).isEmpty());
-    EXPECT_EQ(presets().load(bank[3]), "Pad 2");
+    EXPECT_TRUE (presets().load (bank[6]).isEmpty());
+    EXPECT_EQ (presets().load (bank[3]), "Pad 2");
 
-    EXPECT_TRUE(PresetManager::readFactoryArchive("not a zip", 9).isEmpty());
+    EXPECT_TRUE (PresetManager::readFactoryArchive ("not a zip", 9).isEmpty());
 }
 
-TEST_F(PresetLibraryTest, WithoutUserPresetsTheListsAreTheFactoryBank)
+TEST_F (PresetLibraryTest, WithoutUserPresetsTheListsAreTheFactoryBank)
 {
-    ASSERT_FALSE(PresetManager::userFolder().exists());
+    ASSERT_FALSE (PresetManager::userFolder().exists());
     const auto& bank = presets().factoryPresets;
 
     const auto byName = presets().getAllByName();
-    ASSERT_EQ(byName.size(), bank.size());
+    ASSERT_EQ (byName.size(), bank.size());
     for (int i = 1; i < byName.size(); ++i)
-        EXPECT_LE(byName[i - 1].name.compareNatural(byName[i].name), 0) << byName[i].name;
+        EXPECT_LE (byName[i - 1].name.compareNatural (byName[i].name), 0) << byName[i].name;
 
     const auto menu = presets().getAllInMenuOrder();
-    ASSERT_EQ(menu.size(), bank.size());
+    ASSERT_EQ (menu.size(), bank.size());
     int lastCategory = 0;
     for (const auto& preset : menu)
     {
-        const int category = PresetManager::categories.indexOf(preset.category);
-        EXPECT_GE(category, lastCategory) << preset.name;
+        const int category = PresetManager::categories.indexOf (preset.category);
+        EXPECT_GE (category, lastCategory) << preset.name;
         lastCategory = category;
     }
 }
 
-TEST_F(PresetLibraryTest, UserPresetsSortNaturallyAndAreFoundInSubFolders)
+TEST_F (PresetLibraryTest, UserPresetsSortNaturallyAndAreFoundInSubFolders)
 {
-    writeUserFile("Pad 10.zelvpreset", userDocument("Pad 10", "Pad"));
-    writeUserFile("one/Pad 2.zelvpreset", userDocument("Pad 2", "Pad"));
-    writeUserFile("one/two/three/pad 3.zelvpreset", userDocument("pad 3", "Pad"));
-    writeUserFile(".hidden/Hidden.zelvpreset", userDocument("Hidden", "Pad"));
-    writeUserFile("Other.xml", userDocument("Other", "Pad"));
-    writeUserFile("Broken.zelvpreset", "<ZelvaronPreset name=\"Broken\"><Parameters>");
+    writeUserFile ("Pad 10.zelvpreset", userDocument ("Pad 10", "Pad"));
+    writeUserFile ("one/Pad 2.zelvpreset", userDocument ("Pad 2", "Pad"));
+    writeUserFile ("one/two/three/pad 3.zelvpreset", userDocument ("pad 3", "Pad"));
+    writeUserFile (".hidden/Hidden.zelvpreset", userDocument ("Hidden", "Pad"));
+    writeUserFile ("Other.xml", userDocument ("Other", "Pad"));
+    writeUserFile ("Broken.zelvpreset", "<ZelvaronPreset name=\"Broken\"><Parameters>");
 
-    EXPECT_EQ(names(presets().getUserPresets()), juce::StringArray({ "Hidden", "Pad 2", "pad 3", "Pad 10" }));
+    EXPECT_EQ (names (presets().getUserPresets()), juce::StringArray ({ "Hidden", "Pad 2", "pad 3", "Pad 10" }));
 }
 
-TEST_F(PresetLibraryTest, AUserPresetOfExactlyTheSameNameShadowsTheFactoryPreset)
+TEST_F (PresetLibraryTest, AUserPresetOfExactlyTheSameNameShadowsTheFactoryPreset)
 {
     const auto& bank = presets().factoryPresets;
-    ASSERT_FALSE(bank.isEmpty());
-    const auto factoryName = bank.getReference(0).name;
+    ASSERT_FALSE (bank.isEmpty());
+    const auto factoryName = bank.getReference (0).name;
 
-    writeUserFile("mine.zelvpreset", userDocument(factoryName, "Lead"));
-    writeUserFile("lower.zelvpreset", userDocument(factoryName.toLowerCase(), "Lead"));
+    writeUserFile ("mine.zelvpreset", userDocument (factoryName, "Lead"));
+    writeUserFile ("lower.zelvpreset", userDocument (factoryName.toLowerCase(), "Lead"));
 
     for (const auto& list : { presets().getAllByName(), presets().getAllInMenuOrder() })
     {
-        EXPECT_EQ(list.size(), bank.size() + 1);
+        EXPECT_EQ (list.size(), bank.size() + 1);
         int exact = 0;
         for (const auto& preset : list)
             if (preset.name == factoryName)
             {
                 ++exact;
-                EXPECT_FALSE(preset.isFactory);
-                EXPECT_EQ(preset.category, "Lead");
+                EXPECT_FALSE (preset.isFactory);
+                EXPECT_EQ (preset.category, "Lead");
             }
-        EXPECT_EQ(exact, 1);
+        EXPECT_EQ (exact, 1);
     }
 
     // A name differing only in letter case does not shadow; the factory entry stays ahead of it.
     juce::String other = factoryName + " Copy";
-    writeUserFile("mine.zelvpreset", userDocument(other, "Lead"));
+    writeUserFile ("mine.zelvpreset", userDocument (other, "Lead"));
     const auto byName = presets().getAllByName();
-    EXPECT_EQ(byName.size(), bank.size() + 2);
+    EXPECT_EQ (byName.size(), bank.size() + 2);
     int factoryAt = -1, lowerAt = -1;
     for (int i = 0; i < byName.size(); ++i)
     {
@@ -148,25 +148,25 @@ TEST_F(PresetLibraryTest, AUserPresetOfExactlyTheSameNameShadowsTheFactoryPreset
         if (byName[i].name == factoryName.toLowerCase())
             lowerAt = i;
     }
-    ASSERT_GE(factoryAt, 0);
-    EXPECT_TRUE(byName[factoryAt].isFactory);
-    EXPECT_EQ(lowerAt, factoryAt + 1);
+    ASSERT_GE (factoryAt, 0);
+    EXPECT_TRUE (byName[factoryAt].isFactory);
+    EXPECT_EQ (lowerAt, factoryAt + 1);
 }
 
-TEST_F(PresetLibraryTest, MenuOrderGroupsTheSevenCategoriesThenTheRest)
+TEST_F (PresetLibraryTest, MenuOrderGroupsTheSevenCategoriesThenTheRest)
 {
-    writeUserFile("z.zelvpreset", userDocument("Aardvark", "Weird"));
-    writeUserFile("y.zelvpreset", userDocument("Zebra", "Bass"));
-    writeUserFile("x.zelvpreset", userDocument("Middle", "keys"));
-    writeUserFile("w.zelvpreset", presetDocument("name=\"No Category\"", "<Parameters/>"));
+    writeUserFile ("z.zelvpreset", userDocument ("Aardvark", "Weird"));
+    writeUserFile ("y.zelvpreset", userDocument ("Zebra", "Bass"));
+    writeUserFile ("x.zelvpreset", userDocument ("Middle", "keys"));
+    writeUserFile ("w.zelvpreset", presetDocument ("name=\"No Category\"", "<Parameters/>"));
 
     const auto menu = presets().getAllInMenuOrder();
     const int count = menu.size();
-    ASSERT_EQ(count, presets().factoryPresets.size() + 4);
+    ASSERT_EQ (count, presets().factoryPresets.size() + 4);
 
     // Natural order within the unknown categories, after everything else.
-    EXPECT_EQ(menu[count - 2].name, "Aardvark");
-    EXPECT_EQ(menu[count - 1].name, "Middle");
+    EXPECT_EQ (menu[count - 2].name, "Aardvark");
+    EXPECT_EQ (menu[count - 1].name, "Middle");
 
     int zebra = -1, firstLead = -1, noCategory = -1, firstFx = -1;
     for (int i = 0; i < count; ++i)
@@ -184,87 +184,88 @@ TEST_F(PresetLibraryTest, MenuOrderGroupsTheSevenCategoriesThenTheRest)
             firstFx = i;
             break;
         }
-    EXPECT_LT(zebra, firstLead);          // the last Bass entry
-    EXPECT_EQ(menu[zebra - 1].category, "Bass");
-    EXPECT_GE(noCategory, firstFx);    // listed with the FX presets
-    EXPECT_EQ(menu[noCategory].category, "FX");
+    EXPECT_LT (zebra, firstLead); // the last Bass entry
+    EXPECT_EQ (menu[zebra - 1].category, "Bass");
+    EXPECT_GE (noCategory, firstFx); // listed with the FX presets
+    EXPECT_EQ (menu[noCategory].category, "FX");
 }
 
-TEST_F(PresetLibraryTest, LoadingAFileDeletedSinceTheListWasMadeChangesNothing)
+TEST_F (PresetLibraryTest, LoadingAFileDeletedSinceTheListWasMadeChangesNothing)
 {
-    const auto file = writeUserFile("Gone.zelvpreset",
-                                    userDocument("Gone", "Pad", parametersElement({ { "osc1_level", "0.1" } })));
+    const auto file = writeUserFile ("Gone.zelvpreset",
+                                     userDocument ("Gone", "Pad", parametersElement ({ { "osc1_level", "0.1" } })));
     const auto user = presets().getUserPresets();
-    ASSERT_EQ(user.size(), 1);
-    ASSERT_TRUE(file.deleteFile());
+    ASSERT_EQ (user.size(), 1);
+    ASSERT_TRUE (file.deleteFile());
 
-    setParam("osc1_level", 0.77f);
-    const auto before = normalisedValues(*processor);
-    EXPECT_TRUE(presets().load(user[0]).isEmpty());
-    EXPECT_EQ(normalisedValues(*processor), before);
+    setParam ("osc1_level", 0.77f);
+    const auto before = normalisedValues (*processor);
+    EXPECT_TRUE (presets().load (user[0]).isEmpty());
+    EXPECT_EQ (normalisedValues (*processor), before);
 }
 
-TEST_F(PresetLibraryTest, StartUpLoadsTheStartUpPresetAndItsProgram)
+TEST_F (PresetLibraryTest, StartUpLoadsTheStartUpPresetAndItsProgram)
 {
     const juce::String startup = OrviksynthAudioProcessor::startupPresetName;
-    const int index = presets().programIndexOf(startup);
-    ASSERT_GE(index, 0) << "the start-up preset is in the factory bank";
-    EXPECT_EQ(presets().factoryPresets.getReference(index).category, "Sequence");
-    EXPECT_EQ(processor->currentPresetName, startup);
-    EXPECT_EQ(processor->currentProgram, index);
+    const int index = presets().programIndexOf (startup);
+    ASSERT_GE (index, 0) << "the start-up preset is in the factory bank";
+    EXPECT_EQ (presets().factoryPresets.getReference (index).category, "Sequence");
+    EXPECT_EQ (processor->currentPresetName, startup);
+    EXPECT_EQ (processor->currentProgram, index);
 
-    const auto afterStartUp = normalisedValues(*processor);
-    setAllToDefaults(*processor);
-    EXPECT_EQ(presets().load(presets().factoryPresets.getReference(index)), startup);
-    EXPECT_EQ(normalisedValues(*processor), afterStartUp);
+    const auto afterStartUp = normalisedValues (*processor);
+    setAllToDefaults (*processor);
+    EXPECT_EQ (presets().load (presets().factoryPresets.getReference (index)), startup);
+    EXPECT_EQ (normalisedValues (*processor), afterStartUp);
 }
 
-TEST_F(PresetLibraryTest, AUserPresetWithTheStartUpNameIsLoadedInstead)
+TEST_F (PresetLibraryTest, AUserPresetWithTheStartUpNameIsLoadedInstead)
 {
     const juce::String startup = OrviksynthAudioProcessor::startupPresetName;
-    writeUserFile("Custom Start.zelvpreset",
-                  userDocument(startup, "Sequence", parametersElement({ { "filter_cutoff", "321.0" } })));
+    writeUserFile ("Custom Start.zelvpreset",
+                   userDocument (startup, "Sequence", parametersElement ({ { "filter_cutoff", "321.0" } })));
 
     auto& fresh = makeProcessor();
-    EXPECT_EQ(fresh.currentPresetName, startup);
-    EXPECT_EQ(fresh.currentProgram, fresh.presetManager.programIndexOf(startup));
-    EXPECT_NEAR(param("filter_cutoff"), 321.0f, 0.01f);
-    EXPECT_NEAR(param("osc1_level"), 1.0f, 1.0e-6f); // everything else at its default
+    EXPECT_EQ (fresh.currentPresetName, startup);
+    EXPECT_EQ (fresh.currentProgram, fresh.presetManager.programIndexOf (startup));
+    EXPECT_NEAR (param ("filter_cutoff"), 321.0f, 0.01f);
+    EXPECT_NEAR (param ("osc1_level"), 1.0f, 1.0e-6f); // everything else at its default
 }
 
-TEST_F(PresetLibraryTest, StartUpStepWithAMissingOrRepeatedStartUpPreset)
+TEST_F (PresetLibraryTest, StartUpStepWithAMissingOrRepeatedStartUpPreset)
 {
     const juce::String startup = OrviksynthAudioProcessor::startupPresetName;
-    auto startFresh = [this] {
-        setAllToDefaults(*processor);
+    auto startFresh = [this]
+    {
+        setAllToDefaults (*processor);
         processor->currentPresetName = "Init";
         processor->currentProgram = 0;
     };
 
     // A bank without the start-up preset: nothing loads, "Init", program 0, defaults.
-    const auto without = makeArchive({ { "a.zelvpreset", userDocument("Other", "Sequence",
-                                                                      parametersElement({ { "osc1_level", "0.25" } })) } });
-    presets().factoryPresets = PresetManager::readFactoryArchive(without.getData(), without.getSize());
+    const auto without = makeArchive (
+        { { "a.zelvpreset", userDocument ("Other", "Sequence", parametersElement ({ { "osc1_level", "0.25" } })) } });
+    presets().factoryPresets = PresetManager::readFactoryArchive (without.getData(), without.getSize());
     startFresh();
-    const auto defaults = normalisedValues(*processor);
+    const auto defaults = normalisedValues (*processor);
     processor->loadStartupPreset();
-    EXPECT_EQ(processor->currentPresetName, "Init");
-    EXPECT_EQ(processor->currentProgram, 0);
-    EXPECT_EQ(normalisedValues(*processor), defaults);
+    EXPECT_EQ (processor->currentPresetName, "Init");
+    EXPECT_EQ (processor->currentProgram, 0);
+    EXPECT_EQ (normalisedValues (*processor), defaults);
 
     // The name twice in the bank: the program index is the later entry's.
-    const auto twice = makeArchive({
-        { "a.zelvpreset", userDocument(startup, "Sequence", parametersElement({ { "osc1_level", "0.25" } })) },
-        { "b.zelvpreset", userDocument("Between", "Sequence") },
-        { "c.zelvpreset", userDocument(startup, "FX", parametersElement({ { "osc1_level", "0.5" } })) },
+    const auto twice = makeArchive ({
+        { "a.zelvpreset", userDocument (startup, "Sequence", parametersElement ({ { "osc1_level", "0.25" } })) },
+        { "b.zelvpreset", userDocument ("Between", "Sequence") },
+        { "c.zelvpreset", userDocument (startup, "FX", parametersElement ({ { "osc1_level", "0.5" } })) },
     });
-    presets().factoryPresets = PresetManager::readFactoryArchive(twice.getData(), twice.getSize());
-    ASSERT_EQ(presets().factoryPresets.size(), 3);
+    presets().factoryPresets = PresetManager::readFactoryArchive (twice.getData(), twice.getSize());
+    ASSERT_EQ (presets().factoryPresets.size(), 3);
     startFresh();
     processor->loadStartupPreset();
-    EXPECT_EQ(processor->currentPresetName, startup);
-    EXPECT_EQ(processor->currentProgram, presets().programIndexOf(startup));
-    EXPECT_EQ(processor->currentProgram, 2);
-    EXPECT_EQ(presets().factoryPresets.getReference(2).category, "FX") << "factory order puts FX after Sequence";
-    EXPECT_NEAR(param("osc1_level"), 0.25f, 1.0e-6f) << "menu order loads the first entry: the Sequence one";
+    EXPECT_EQ (processor->currentPresetName, startup);
+    EXPECT_EQ (processor->currentProgram, presets().programIndexOf (startup));
+    EXPECT_EQ (processor->currentProgram, 2);
+    EXPECT_EQ (presets().factoryPresets.getReference (2).category, "FX") << "factory order puts FX after Sequence";
+    EXPECT_NEAR (param ("osc1_level"), 0.25f, 1.0e-6f) << "menu order loads the first entry: the Sequence one";
 }

@@ -16,61 +16,83 @@ protected:
         makeProcessor();
     }
 
-    int flatIndexOf(const juce::String& id) const
+    int flatIndexOf (const juce::String& id) const
     {
         const auto& params = processor->getParameters();
         for (int i = 0; i < params.size(); ++i)
-            if (auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*>(params[i]); p != nullptr && p->paramID == id)
+            if (auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (params[i]);
+                p != nullptr && p->paramID == id)
                 return i;
         return -1;
     }
 
-    juce::RangedAudioParameter& ranged(const juce::String& id) const
+    juce::RangedAudioParameter& ranged (const juce::String& id) const
     {
-        auto* p = processor->apvts.getParameter(id);
-        EXPECT_NE(p, nullptr) << id;
+        auto* p = processor->apvts.getParameter (id);
+        EXPECT_NE (p, nullptr) << id;
         return *p;
     }
 };
 } // namespace
 
-TEST_F(ParameterLayoutTest, HoldsAllParametersWithDistinctIdsInSevenGroups)
+TEST_F (ParameterLayoutTest, HoldsAllParametersWithDistinctIdsInSevenGroups)
 {
     const auto& params = processor->getParameters();
-    ASSERT_EQ(params.size(), zelv::params::numParameters);
+    ASSERT_EQ (params.size(), zelv::params::numParameters);
 
     std::set<juce::String> ids;
     for (auto* p : params)
     {
-        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*>(p);
-        ASSERT_NE(withId, nullptr);
-        EXPECT_EQ(withId->getVersionHint(), 0);
-        EXPECT_TRUE(withId->isAutomatable());
-        EXPECT_TRUE(withId->getLabel().isEmpty());
-        ids.insert(withId->paramID);
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p);
+        ASSERT_NE (withId, nullptr);
+        EXPECT_EQ (withId->getVersionHint(), 0);
+        EXPECT_TRUE (withId->isAutomatable());
+        EXPECT_TRUE (withId->getLabel().isEmpty());
+        ids.insert (withId->paramID);
     }
-    EXPECT_EQ(ids.size(), (size_t) zelv::params::numParameters);
+    EXPECT_EQ (ids.size(), (size_t) zelv::params::numParameters);
 
-    struct GroupRow { const char* id; const char* name; int count; };
-    const GroupRow groups[] = { { "osc", "OSC", 41 }, { "filter", "FILTER", 11 }, { "mod", "MOD", 18 },
-                                { "modmatrix", "MOD MATRIX", 36 }, { "voice", "VOICE", 7 }, { "fx", "FX", 16 },
+    struct GroupRow
+    {
+        const char* id;
+        const char* name;
+        int count;
+    };
+    const GroupRow groups[] = { { "osc", "OSC", 41 },    { "filter", "FILTER", 11 },
+                                { "mod", "MOD", 18 },    { "modmatrix", "MOD MATRIX", 36 },
+                                { "voice", "VOICE", 7 }, { "fx", "FX", 16 },
                                 { "sub", "SUB", 6 } };
-    const auto subgroups = processor->getParameterTree().getSubgroups(false);
-    ASSERT_EQ(subgroups.size(), 7);
+    const auto subgroups = processor->getParameterTree().getSubgroups (false);
+    ASSERT_EQ (subgroups.size(), 7);
     for (int g = 0; g < 7; ++g)
     {
-        EXPECT_EQ(subgroups[g]->getID(), groups[g].id);
-        EXPECT_EQ(subgroups[g]->getName(), groups[g].name);
-        EXPECT_EQ(subgroups[g]->getSeparator(), "|");
-        EXPECT_EQ(subgroups[g]->getParameters(false).size(), groups[g].count) << groups[g].id;
-        EXPECT_TRUE(subgroups[g]->getSubgroups(false).isEmpty());
+        EXPECT_EQ (subgroups[g]->getID(), groups[g].id);
+        EXPECT_EQ (subgroups[g]->getName(), groups[g].name);
+        EXPECT_EQ (subgroups[g]->getSeparator(), "|");
+        EXPECT_EQ (subgroups[g]->getParameters (false).size(), groups[g].count) << groups[g].id;
+        EXPECT_TRUE (subgroups[g]->getSubgroups (false).isEmpty());
     }
 }
 
-TEST_F(ParameterLayoutTest, BoundaryRowsHaveTheirIndexNameKindRangeAndDefault)
+TEST_F (ParameterLayoutTest, BoundaryRowsHaveTheirIndexNameKindRangeAndDefault)
 {
-    enum Kind { F, C, I, B, Ch };
-    struct Row { int index; const char* id; const char* name; Kind kind; float min, max, def; float skew; };
+    enum Kind
+    {
+        F,
+        C,
+        I,
+        B,
+        Ch
+    };
+    struct Row
+    {
+        int index;
+        const char* id;
+        const char* name;
+        Kind kind;
+        float min, max, def;
+        float skew;
+    };
     const Row rows[] = {
         { 0, "osc1_wave", "OSC1 Wave", Ch, 0, 5, 2, 1 },
         { 1, "osc1_level", "OSC1 Level", F, 0, 1, 1, 1 },
@@ -111,92 +133,102 @@ TEST_F(ParameterLayoutTest, BoundaryRowsHaveTheirIndexNameKindRangeAndDefault)
 
     for (const auto& row : rows)
     {
-        SCOPED_TRACE(row.id);
-        EXPECT_EQ(flatIndexOf(row.id), row.index);
-        auto& p = ranged(row.id);
-        EXPECT_EQ(p.getName(100), row.name);
+        SCOPED_TRACE (row.id);
+        EXPECT_EQ (flatIndexOf (row.id), row.index);
+        auto& p = ranged (row.id);
+        EXPECT_EQ (p.getName (100), row.name);
         const auto& range = p.getNormalisableRange();
-        EXPECT_FLOAT_EQ(range.start, row.min);
-        EXPECT_FLOAT_EQ(range.end, row.max);
+        EXPECT_FLOAT_EQ (range.start, row.min);
+        EXPECT_FLOAT_EQ (range.end, row.max);
         // Defaults pass a normalise round trip; the processor itself holds the start-up preset's values.
-        EXPECT_NEAR(p.convertFrom0to1(p.getDefaultValue()), row.def, 1.0e-5f + std::abs(row.def) * 1.0e-6f);
+        EXPECT_NEAR (p.convertFrom0to1 (p.getDefaultValue()), row.def, 1.0e-5f + std::abs (row.def) * 1.0e-6f);
         switch (row.kind)
         {
             case F:
-                EXPECT_NE(dynamic_cast<juce::AudioParameterFloat*>(&p), nullptr);
-                EXPECT_FLOAT_EQ(range.interval, 0.01f);
-                EXPECT_FLOAT_EQ(range.skew, 1.0f);
+                EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (&p), nullptr);
+                EXPECT_FLOAT_EQ (range.interval, 0.01f);
+                EXPECT_FLOAT_EQ (range.skew, 1.0f);
                 break;
             case C:
-                EXPECT_NE(dynamic_cast<juce::AudioParameterFloat*>(&p), nullptr);
-                EXPECT_FLOAT_EQ(range.interval, 0.0f);
-                EXPECT_FLOAT_EQ(range.skew, row.skew);
-                EXPECT_FALSE(range.symmetricSkew);
+                EXPECT_NE (dynamic_cast<juce::AudioParameterFloat*> (&p), nullptr);
+                EXPECT_FLOAT_EQ (range.interval, 0.0f);
+                EXPECT_FLOAT_EQ (range.skew, row.skew);
+                EXPECT_FALSE (range.symmetricSkew);
                 break;
-            case I: EXPECT_NE(dynamic_cast<juce::AudioParameterInt*>(&p), nullptr); break;
-            case B: EXPECT_NE(dynamic_cast<juce::AudioParameterBool*>(&p), nullptr); break;
-            case Ch: EXPECT_NE(dynamic_cast<juce::AudioParameterChoice*>(&p), nullptr); break;
+            case I:
+                EXPECT_NE (dynamic_cast<juce::AudioParameterInt*> (&p), nullptr);
+                break;
+            case B:
+                EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (&p), nullptr);
+                break;
+            case Ch:
+                EXPECT_NE (dynamic_cast<juce::AudioParameterChoice*> (&p), nullptr);
+                break;
         }
     }
 
     // Only oscillator 1 sends to the effect buses.
-    EXPECT_EQ(processor->apvts.getParameter("osc2_fx_pan"), nullptr);
-    EXPECT_EQ(processor->apvts.getParameter("osc3_fx_pan"), nullptr);
+    EXPECT_EQ (processor->apvts.getParameter ("osc2_fx_pan"), nullptr);
+    EXPECT_EQ (processor->apvts.getParameter ("osc3_fx_pan"), nullptr);
     // Ids that older preset documents carry are not parameters.
     for (auto* obsolete : { "filter_slope", "fx_reverb_reverse", "fx_reverb_type" })
-        EXPECT_EQ(processor->apvts.getParameter(obsolete), nullptr) << obsolete;
+        EXPECT_EQ (processor->apvts.getParameter (obsolete), nullptr) << obsolete;
 }
 
-TEST_F(ParameterLayoutTest, SkewedDefaultsSitWhereTheSkewPutsThem)
+TEST_F (ParameterLayoutTest, SkewedDefaultsSitWhereTheSkewPutsThem)
 {
-    struct Row { const char* id; float normalised; };
-    for (const auto& row : { Row { "filter_cutoff", 0.7066f }, Row { "fx_delay_time", 0.4283f },
-                             Row { "attack", 0.0798f } })
-        EXPECT_NEAR(ranged(row.id).getDefaultValue(), row.normalised, 1.0e-4f) << row.id;
-    EXPECT_NEAR(ranged("fx_reverb_predelay").convertTo0to1(100.0f), 0.7071f, 1.0e-4f);
+    struct Row
+    {
+        const char* id;
+        float normalised;
+    };
+    for (const auto& row :
+         { Row { "filter_cutoff", 0.7066f }, Row { "fx_delay_time", 0.4283f }, Row { "attack", 0.0798f } })
+        EXPECT_NEAR (ranged (row.id).getDefaultValue(), row.normalised, 1.0e-4f) << row.id;
+    EXPECT_NEAR (ranged ("fx_reverb_predelay").convertTo0to1 (100.0f), 0.7071f, 1.0e-4f);
 }
 
-TEST_F(ParameterLayoutTest, SetValuesSnapToTheStepAndClampToTheRange)
+TEST_F (ParameterLayoutTest, SetValuesSnapToTheStepAndClampToTheRange)
 {
-    struct Row { const char* id; float set; float expected; };
+    struct Row
+    {
+        const char* id;
+        float set;
+        float expected;
+    };
     const Row rows[] = {
-        { "osc1_level", 0.123f, 0.12f },
-        { "osc1_pulse_width", 0.0f, 0.01f },
-        { "osc1_pulse_width", 1.0f, 0.99f },
-        { "fx_delay_feedback", 2.0f, 0.95f },
-        { "osc1_detune", 12.345f, 12.345f },     // continuous keeps any value
-        { "filter_cutoff", 1234.5f, 1234.5f },
-        { "unison_voices", 9.0f, 8.0f },
-        { "voice_mode", 3.4f, 3.0f },
+        { "osc1_level", 0.123f, 0.12f },       { "osc1_pulse_width", 0.0f, 0.01f }, { "osc1_pulse_width", 1.0f, 0.99f },
+        { "fx_delay_feedback", 2.0f, 0.95f },  { "osc1_detune", 12.345f, 12.345f }, // continuous keeps any value
+        { "filter_cutoff", 1234.5f, 1234.5f }, { "unison_voices", 9.0f, 8.0f },     { "voice_mode", 3.4f, 3.0f },
     };
     for (const auto& row : rows)
     {
-        setParam(row.id, row.set);
-        EXPECT_NEAR(param(row.id), row.expected, 1.0e-3f) << row.id << " set to " << row.set;
+        setParam (row.id, row.set);
+        EXPECT_NEAR (param (row.id), row.expected, 1.0e-3f) << row.id << " set to " << row.set;
     }
 }
 
-TEST_F(ParameterLayoutTest, MatrixAndChoiceTextTables)
+TEST_F (ParameterLayoutTest, MatrixAndChoiceTextTables)
 {
-    ASSERT_EQ(modSourceNames.size(), 11);
-    ASSERT_EQ(modDestNames.size(), 43);
-    EXPECT_EQ(modSourceNames[0], "None");
-    EXPECT_EQ(modSourceNames[10], "Drift");
-    EXPECT_EQ(modDestNames[0], "Cutoff");
-    EXPECT_EQ(modDestNames[35], "Delay Time");
-    EXPECT_EQ(modDestNames[38], "Reverb Mix");
-    EXPECT_EQ(modDestNames[41], "OSC3 Pulse Width");
-    EXPECT_EQ(modDestNames[42], "None");
+    ASSERT_EQ (modSourceNames.size(), 11);
+    ASSERT_EQ (modDestNames.size(), 43);
+    EXPECT_EQ (modSourceNames[0], "None");
+    EXPECT_EQ (modSourceNames[10], "Drift");
+    EXPECT_EQ (modDestNames[0], "Cutoff");
+    EXPECT_EQ (modDestNames[35], "Delay Time");
+    EXPECT_EQ (modDestNames[38], "Reverb Mix");
+    EXPECT_EQ (modDestNames[41], "OSC3 Pulse Width");
+    EXPECT_EQ (modDestNames[42], "None");
 
-    auto* dest = dynamic_cast<juce::AudioParameterChoice*>(processor->apvts.getParameter("mod7_dest"));
-    ASSERT_NE(dest, nullptr);
-    EXPECT_EQ(dest->choices, modDestNames);
-    auto* note = dynamic_cast<juce::AudioParameterChoice*>(processor->apvts.getParameter("fx_delay_note"));
-    ASSERT_NE(note, nullptr);
-    ASSERT_EQ(note->choices.size(), 23);
-    EXPECT_EQ(note->choices[9], "1/4");
-    EXPECT_EQ(note->choices[22], "64/4");
-    auto* lfoWave = dynamic_cast<juce::AudioParameterChoice*>(processor->apvts.getParameter("lfo2_wave"));
-    ASSERT_NE(lfoWave, nullptr);
-    EXPECT_EQ(lfoWave->choices[5], "S&H");
+    auto* dest = dynamic_cast<juce::AudioParameterChoice*> (processor->apvts.getParameter ("mod7_dest"));
+    ASSERT_NE (dest, nullptr);
+    EXPECT_EQ (dest->choices, modDestNames);
+    auto* note = dynamic_cast<juce::AudioParameterChoice*> (processor->apvts.getParameter ("fx_delay_note"));
+    ASSERT_NE (note, nullptr);
+    ASSERT_EQ (note->choices.size(), 23);
+    EXPECT_EQ (note->choices[9], "1/4");
+    EXPECT_EQ (note->choices[22], "64/4");
+    auto* lfoWave = dynamic_cast<juce::AudioParameterChoice*> (processor->apvts.getParameter ("lfo2_wave"));
+    ASSERT_NE (lfoWave, nullptr);
+    EXPECT_EQ (lfoWave->choices[5], "S&H");
 }

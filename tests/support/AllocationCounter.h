@@ -15,8 +15,8 @@ public:
     AllocationCounter() noexcept;
     ~AllocationCounter();
 
-    AllocationCounter(const AllocationCounter&) = delete;
-    AllocationCounter& operator=(const AllocationCounter&) = delete;
+    AllocationCounter (const AllocationCounter&) = delete;
+    AllocationCounter& operator= (const AllocationCounter&) = delete;
 
     // Allocations on this thread since construction (or the last reset).
     std::size_t count() const noexcept;

@@ -40,17 +40,17 @@ protected:
 
     // Builds a fresh processor (parameters at the start-up state).
     OrviksynthAudioProcessor& makeProcessor();
-    void prepare(double sampleRate = 48000.0, int blockSize = 512);
+    void prepare (double sampleRate = 48000.0, int blockSize = 512);
 
     // Renders one block of numSamples with the given events; returns the stereo output.
-    const juce::AudioBuffer<float>& renderBlock(int numSamples, std::initializer_list<MidiEvent> events = {});
-    const juce::AudioBuffer<float>& renderBlock(int numSamples, const juce::MidiBuffer& midi);
+    const juce::AudioBuffer<float>& renderBlock (int numSamples, std::initializer_list<MidiEvent> events = {});
+    const juce::AudioBuffer<float>& renderBlock (int numSamples, const juce::MidiBuffer& midi);
     // Renders numSamples in blocks of blockSize, appending into one buffer.
-    juce::AudioBuffer<float> renderSeconds(double seconds, int blockSize = 512);
+    juce::AudioBuffer<float> renderSeconds (double seconds, int blockSize = 512);
 
     // Sets a parameter by ID to a plain value through the host-notifying setter.
-    void setParam(const juce::String& id, float plainValue);
-    float param(const juce::String& id) const;
+    void setParam (const juce::String& id, float plainValue);
+    float param (const juce::String& id) const;
 
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
     std::unique_ptr<ScopedTemporaryHome> home;
@@ -59,8 +59,8 @@ protected:
     double sampleRate = 48000.0;
 };
 
-juce::MidiMessage noteOn(int note, float velocity = 0.8f, int channel = 1);
-juce::MidiMessage noteOff(int note, int channel = 1);
-float peakOf(const juce::AudioBuffer<float>& buffer);
-bool allFinite(const juce::AudioBuffer<float>& buffer);
+juce::MidiMessage noteOn (int note, float velocity = 0.8f, int channel = 1);
+juce::MidiMessage noteOff (int note, int channel = 1);
+float peakOf (const juce::AudioBuffer<float>& buffer);
+bool allFinite (const juce::AudioBuffer<float>& buffer);
 } // namespace zelv::test

@@ -16,61 +16,64 @@ namespace
 constexpr double envRate = 48000.0;
 
 // Runs until idle or maxSamples; returns the number of samples the release took.
-int samplesUntilIdle(VoiceEnvelope& env, int maxSamples)
+int samplesUntilIdle (VoiceEnvelope& env, int maxSamples)
 {
     for (int i = 0; i < maxSamples; ++i)
     {
         env.getNextSample();
-        if (!env.isActive())
+        if (! env.isActive())
             return i + 1;
     }
     return -1;
 }
 
-TEST(VoiceEnvelope, AttackDecaySustainMatchJuceAdsr)
+TEST (VoiceEnvelope, AttackDecaySustainMatchJuceAdsr)
 {
     const juce::ADSR::Parameters params[] = {
-        { 0.01f, 0.05f, 0.5f, 0.1f }, { 0.001f, 0.2f, 0.0f, 0.3f }, { 0.3f, 0.1f, 1.0f, 0.2f }, { 0.02f, 0.001f, 0.25f, 1.0f },
+        { 0.01f, 0.05f, 0.5f, 0.1f },
+        { 0.001f, 0.2f, 0.0f, 0.3f },
+        { 0.3f, 0.1f, 1.0f, 0.2f },
+        { 0.02f, 0.001f, 0.25f, 1.0f },
     };
     for (const auto& p : params)
     {
         juce::ADSR reference;
-        reference.setSampleRate(envRate);
-        reference.setParameters(p);
+        reference.setSampleRate (envRate);
+        reference.setParameters (p);
         VoiceEnvelope env;
-        env.setSampleRate(envRate);
-        env.setParameters(p);
+        env.setSampleRate (envRate);
+        env.setParameters (p);
         reference.noteOn();
         env.noteOn();
         const int n = (int) ((p.attack + p.decay) * envRate) + 200;
         std::vector<float> ours, theirs;
         for (int i = 0; i < n; ++i)
         {
-            ours.push_back(env.getNextSample());
-            theirs.push_back(reference.getNextSample());
+            ours.push_back (env.getNextSample());
+            theirs.push_back (reference.getNextSample());
         }
         // juce::ADSR sums in single precision, so a stage may end one sample apart.
         for (int i = 1; i < n - 1; ++i)
         {
             float nearest = 1.0f;
             for (int j = i - 1; j <= i + 1; ++j)
-                nearest = std::min(nearest, std::abs(ours[(size_t) i] - theirs[(size_t) j]));
-            ASSERT_LT(nearest, 1.0e-3f) << "sample " << i;
+                nearest = std::min (nearest, std::abs (ours[(size_t) i] - theirs[(size_t) j]));
+            ASSERT_LT (nearest, 1.0e-3f) << "sample " << i;
         }
     }
 }
 
-TEST(VoiceEnvelope, AttackPeaksAtTheAttackTime)
+TEST (VoiceEnvelope, AttackPeaksAtTheAttackTime)
 {
     VoiceEnvelope env;
-    env.setSampleRate(envRate);
-    env.setParameters({ 0.01f, 0.1f, 0.5f, 0.1f });
+    env.setSampleRate (envRate);
+    env.setParameters ({ 0.01f, 0.1f, 0.5f, 0.1f });
     env.noteOn();
     int peakAt = -1;
     for (int i = 0; i < 2000 && peakAt < 0; ++i)
         if (env.getNextSample() >= 1.0f)
             peakAt = i + 1;
-    EXPECT_NEAR(peakAt, 480, 1);
+    EXPECT_NEAR (peakAt, 480, 1);
 }
 
 struct ReleaseCase
@@ -86,7 +89,7 @@ struct ReleaseCase
 
 // A release falls from its level at note-off to zero over the release time
 // that was set at note-off, whatever the parameters do afterwards.
-TEST(VoiceEnvelope, ReleaseIsFixedAtNoteOff)
+TEST (VoiceEnvelope, ReleaseIsFixedAtNoteOff)
 {
     const ReleaseCase cases[] = {
         { "sustain 0, released mid-decay", 0.0f, 1.0f, 4800, 0.2f, { 0.001f, 1.0f, 0.0f, 0.2f } },
@@ -96,89 +99,89 @@ TEST(VoiceEnvelope, ReleaseIsFixedAtNoteOff)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE (c.name);
         VoiceEnvelope env;
-        env.setSampleRate(envRate);
+        env.setSampleRate (envRate);
         const juce::ADSR::Parameters p { 0.01f, c.decay, c.sustain, c.release };
-        env.setParameters(p);
+        env.setParameters (p);
         env.noteOn();
         float level = 0.0f;
         for (int i = 0; i < c.noteOffAfter; ++i)
             level = env.getNextSample();
-        ASSERT_GT(level, 0.0f);
+        ASSERT_GT (level, 0.0f);
         env.noteOff();
 
-        const int expected = (int) std::lround(c.release * envRate);
+        const int expected = (int) std::lround (c.release * envRate);
         int taken = -1;
         float previous = level;
         for (int i = 0; i < 4 * expected && taken < 0; ++i)
         {
             if (i % 64 == 0)
-                env.setParameters(c.duringRelease);
+                env.setParameters (c.duringRelease);
             const float v = env.getNextSample();
-            ASSERT_LE(v, previous + 1.0e-7f);
+            ASSERT_LE (v, previous + 1.0e-7f);
             // Linear from the note-off level.
             if (env.isActive())
             {
-                ASSERT_NEAR(v, level * (1.0f - (float) (i + 1) / (float) expected), 1.0e-3f);
+                ASSERT_NEAR (v, level * (1.0f - (float) (i + 1) / (float) expected), 1.0e-3f);
             }
             previous = v;
-            if (!env.isActive())
+            if (! env.isActive())
                 taken = i + 1;
         }
-        EXPECT_NEAR(taken, expected, 2);
+        EXPECT_NEAR (taken, expected, 2);
     }
 }
 
-TEST(VoiceEnvelope, RateChangeMidReleaseKeepsTheReleaseTimeInSeconds)
+TEST (VoiceEnvelope, RateChangeMidReleaseKeepsTheReleaseTimeInSeconds)
 {
     VoiceEnvelope env;
-    env.setSampleRate(envRate);
-    env.setParameters({ 0.001f, 0.01f, 1.0f, 0.2f });
+    env.setSampleRate (envRate);
+    env.setParameters ({ 0.001f, 0.01f, 1.0f, 0.2f });
     env.noteOn();
     for (int i = 0; i < 1000; ++i)
         env.getNextSample();
     env.noteOff();
     for (int i = 0; i < 4800; ++i) // half of the release
         env.getNextSample();
-    env.setSampleRate(2.0 * envRate);
-    EXPECT_NEAR(samplesUntilIdle(env, 100000), 9600, 2);
+    env.setSampleRate (2.0 * envRate);
+    EXPECT_NEAR (samplesUntilIdle (env, 100000), 9600, 2);
 }
 
-TEST(VoiceEnvelope, FirstNoteAfterConstructionHasItsAttack)
+TEST (VoiceEnvelope, FirstNoteAfterConstructionHasItsAttack)
 {
     VoiceEnvelope env;
-    env.setSampleRate(envRate);
+    env.setSampleRate (envRate);
     env.noteOn();
-    EXPECT_LT(env.getNextSample(), 0.01f);
+    EXPECT_LT (env.getNextSample(), 0.01f);
 }
 
 //==============================================================================
 // The same rules through the voice.
 
-TEST(VoiceEnvelopeInVoice, AttackPeakSample)
+TEST (VoiceEnvelopeInVoice, AttackPeakSample)
 {
-    VoiceRig rig(96000.0);
+    VoiceRig rig (96000.0);
     rig.useSinePatch();
-    rig.set("attack", 0.02f);
-    rig.set("decay", 1.0f);
-    rig.set("sustain", 0.5f);
-    rig.noteOn(69);
+    rig.set ("attack", 0.02f);
+    rig.set ("decay", 1.0f);
+    rig.set ("sustain", 0.5f);
+    rig.noteOn (69);
     auto& v = rig.voice();
     int peakAt = -1;
     float peak = 0.0f;
-    juce::AudioBuffer<float> buffer(6, 1);
+    juce::AudioBuffer<float> buffer (6, 1);
     for (int i = 0; i < 4000; ++i)
     {
-        rig.renderInto(buffer, 0, 1);
+        rig.renderInto (buffer, 0, 1);
         if (v.envAmpValue > peak)
         {
             peak = v.envAmpValue;
             peakAt = i + 1;
         }
     }
-    EXPECT_FLOAT_EQ(peak, 1.0f);
-    EXPECT_NEAR(peakAt, 1920, 1);
+    EXPECT_FLOAT_EQ (peak, 1.0f);
+    EXPECT_NEAR (peakAt, 1920, 1);
 }
 
 struct VoiceReleaseCase
@@ -189,7 +192,7 @@ struct VoiceReleaseCase
     int releaseControllerDuring; // CC72 value sent mid-release, -1 none
 };
 
-TEST(VoiceEnvelopeInVoice, ReleaseFallsOverTheReleaseTimeAndFreesTheVoice)
+TEST (VoiceEnvelopeInVoice, ReleaseFallsOverTheReleaseTimeAndFreesTheVoice)
 {
     const VoiceReleaseCase cases[] = {
         { "sustain 0 during decay", 0.0f, 0.1, -1 },
@@ -198,125 +201,129 @@ TEST(VoiceEnvelopeInVoice, ReleaseFallsOverTheReleaseTimeAndFreesTheVoice)
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        VoiceRig rig(96000.0);
+        SCOPED_TRACE (c.name);
+        VoiceRig rig (96000.0);
         rig.useSinePatch();
-        rig.set("attack", 0.005f);
-        rig.set("decay", 0.5f);
-        rig.set("sustain", c.sustain);
-        rig.set("release", 0.25f);
-        rig.set("osc1_release", 0.01f); // the amplitude envelope decides when the voice ends
-        rig.noteOn(69);
-        rig.render(rig.samples(c.noteOffAt));
+        rig.set ("attack", 0.005f);
+        rig.set ("decay", 0.5f);
+        rig.set ("sustain", c.sustain);
+        rig.set ("release", 0.25f);
+        rig.set ("osc1_release", 0.01f); // the amplitude envelope decides when the voice ends
+        rig.noteOn (69);
+        rig.render (rig.samples (c.noteOffAt));
         auto& v = rig.voice();
         const float level = v.envAmpValue;
-        ASSERT_GT(level, 0.05f);
-        rig.noteOff(69);
+        ASSERT_GT (level, 0.05f);
+        rig.noteOff (69);
 
-        const int releaseSamples = rig.samples(0.25);
-        rig.render(releaseSamples / 2, 6, 256);
-        EXPECT_NEAR(v.envAmpValue, level * 0.5f, 0.01f);
+        const int releaseSamples = rig.samples (0.25);
+        rig.render (releaseSamples / 2, 6, 256);
+        EXPECT_NEAR (v.envAmpValue, level * 0.5f, 0.01f);
         if (c.releaseControllerDuring >= 0)
-            rig.controller(72, c.releaseControllerDuring);
-        rig.render(releaseSamples / 2 - 300, 6, 256);
-        EXPECT_TRUE(v.isVoiceActive());
-        EXPECT_GT(v.envAmpValue, 0.0f);
-        rig.render(600, 6, 256);
-        EXPECT_FALSE(v.isVoiceActive());
+            rig.controller (72, c.releaseControllerDuring);
+        rig.render (releaseSamples / 2 - 300, 6, 256);
+        EXPECT_TRUE (v.isVoiceActive());
+        EXPECT_GT (v.envAmpValue, 0.0f);
+        rig.render (600, 6, 256);
+        EXPECT_FALSE (v.isVoiceActive());
     }
 }
 
-TEST(VoiceEnvelopeInVoice, OwnOscillatorOneEnvelopeKeepsTheVoiceBusy)
+TEST (VoiceEnvelopeInVoice, OwnOscillatorOneEnvelopeKeepsTheVoiceBusy)
 {
     for (const bool own : { true, false })
     {
-        SCOPED_TRACE(own ? "own envelope" : "shared envelope");
-        VoiceRig rig(96000.0);
+        SCOPED_TRACE (own ? "own envelope" : "shared envelope");
+        VoiceRig rig (96000.0);
         rig.useSinePatch();
-        rig.set("release", 0.05f);
-        rig.set("osc1_adsr_own", own ? 1.0f : 0.0f);
-        rig.set("osc1_attack", 0.001f);
-        rig.set("osc1_sustain", 1.0f);
-        rig.set("osc1_release", 0.5f);
-        rig.noteOn(69);
-        rig.render(rig.samples(0.05));
-        rig.noteOff(69);
-        rig.render(rig.samples(0.1));
-        EXPECT_TRUE(rig.voice().isVoiceActive());
-        const auto tail = rig.render(rig.samples(0.1));
-        const double level = rms(tail.getReadPointer(0), tail.getNumSamples());
+        rig.set ("release", 0.05f);
+        rig.set ("osc1_adsr_own", own ? 1.0f : 0.0f);
+        rig.set ("osc1_attack", 0.001f);
+        rig.set ("osc1_sustain", 1.0f);
+        rig.set ("osc1_release", 0.5f);
+        rig.noteOn (69);
+        rig.render (rig.samples (0.05));
+        rig.noteOff (69);
+        rig.render (rig.samples (0.1));
+        EXPECT_TRUE (rig.voice().isVoiceActive());
+        const auto tail = rig.render (rig.samples (0.1));
+        const double level = rms (tail.getReadPointer (0), tail.getNumSamples());
         if (own)
-            EXPECT_GT(level, 0.05);
+            EXPECT_GT (level, 0.05);
         else
-            EXPECT_EQ(level, 0.0);
-        rig.render(rig.samples(0.4));
-        EXPECT_FALSE(rig.voice().isVoiceActive());
+            EXPECT_EQ (level, 0.0);
+        rig.render (rig.samples (0.4));
+        EXPECT_FALSE (rig.voice().isVoiceActive());
     }
 }
 
-TEST(VoiceEnvelopeInVoice, StopWithoutTailOffFreesAtOnce)
+TEST (VoiceEnvelopeInVoice, StopWithoutTailOffFreesAtOnce)
 {
-    VoiceRig rig(96000.0);
+    VoiceRig rig (96000.0);
     rig.useSinePatch();
-    rig.noteOn(69);
-    rig.render(256);
-    rig.noteOff(69, 1, false);
-    EXPECT_FALSE(rig.voice().isVoiceActive());
-    const auto out = rig.render(512);
-    EXPECT_EQ(out.getMagnitude(0, 0, 512), 0.0f);
+    rig.noteOn (69);
+    rig.render (256);
+    rig.noteOff (69, 1, false);
+    EXPECT_FALSE (rig.voice().isVoiceActive());
+    const auto out = rig.render (512);
+    EXPECT_EQ (out.getMagnitude (0, 0, 512), 0.0f);
 }
 
 //==============================================================================
 // Glide arrives on time, also across an in-place rate change.
 
-TEST(VoiceGlide, ArrivesOnTimeAndSurvivesARateChange)
+TEST (VoiceGlide, ArrivesOnTimeAndSurvivesARateChange)
 {
     for (const bool rescale : { false, true })
     {
-        SCOPED_TRACE(rescale ? "rate doubled mid-glide" : "steady rate");
-        VoiceRig rig(176400.0);
+        SCOPED_TRACE (rescale ? "rate doubled mid-glide" : "steady rate");
+        VoiceRig rig (176400.0);
         rig.useSinePatch();
-        rig.set("voice_mode", 1);
-        rig.set("glide_time", 0.1f);
-        rig.noteOn(57); // 220 Hz, no earlier note: no glide
-        rig.render(1024);
+        rig.set ("voice_mode", 1);
+        rig.set ("glide_time", 0.1f);
+        rig.noteOn (57); // 220 Hz, no earlier note: no glide
+        rig.render (1024);
         auto& v = rig.voice();
-        EXPECT_EQ(v.glideStep, 0.0);
-        v.legatoTo(69, 1.0f);
-        EXPECT_DOUBLE_EQ(v.glideOctaves, -1.0);
-        EXPECT_NEAR(v.glideStep * 17640.0, 1.0, 1.0e-6); // the stored glide time is 0.1 within float precision
+        EXPECT_EQ (v.glideStep, 0.0);
+        v.legatoTo (69, 1.0f);
+        EXPECT_DOUBLE_EQ (v.glideOctaves, -1.0);
+        EXPECT_NEAR (v.glideStep * 17640.0, 1.0, 1.0e-6); // the stored glide time is 0.1 within float precision
 
         int remaining = 17640;
         if (rescale)
         {
-            rig.render(8820, 6, 441);
-            EXPECT_NEAR(v.glideOctaves, -0.5, 1.0e-6);
-            v.rescaleSampleRate(352800.0);
+            rig.render (8820, 6, 441);
+            EXPECT_NEAR (v.glideOctaves, -0.5, 1.0e-6);
+            v.rescaleSampleRate (352800.0);
             remaining = 17640; // 0.05 s at the doubled rate
         }
-        rig.render(remaining - 1, 6, 441);
-        EXPECT_LT(v.glideOctaves, 0.0);
-        rig.render(1);
-        EXPECT_EQ(v.glideOctaves, 0.0);
-        EXPECT_EQ(v.glideStep, 0.0);
+        rig.render (remaining - 1, 6, 441);
+        EXPECT_LT (v.glideOctaves, 0.0);
+        rig.render (1);
+        EXPECT_EQ (v.glideOctaves, 0.0);
+        EXPECT_EQ (v.glideStep, 0.0);
     }
 }
 
-TEST(VoiceGlide, PolyGlidesOnlyAboveHalfAMillisecond)
+TEST (VoiceGlide, PolyGlidesOnlyAboveHalfAMillisecond)
 {
-    struct Case { float glide; bool glides; };
+    struct Case
+    {
+        float glide;
+        bool glides;
+    };
     for (const auto c : { Case { 0.0f, false }, Case { 0.0004f, false }, Case { 0.01f, true } })
     {
-        VoiceRig rig(96000.0, 2);
+        VoiceRig rig (96000.0, 2);
         rig.useSinePatch();
-        rig.set("glide_time", c.glide);
-        rig.noteOn(60);
-        EXPECT_EQ(rig.voice(0).glideStep, 0.0); // first note: no origin
-        rig.noteOn(72);
-        EXPECT_EQ(rig.voice(1).glideStep != 0.0, c.glides) << c.glide;
+        rig.set ("glide_time", c.glide);
+        rig.noteOn (60);
+        EXPECT_EQ (rig.voice (0).glideStep, 0.0); // first note: no origin
+        rig.noteOn (72);
+        EXPECT_EQ (rig.voice (1).glideStep != 0.0, c.glides) << c.glide;
         if (c.glides)
         {
-            EXPECT_NEAR(rig.voice(1).glideOctaves, -1.0, 1.0e-9);
+            EXPECT_NEAR (rig.voice (1).glideOctaves, -1.0, 1.0e-9);
         }
     }
 }

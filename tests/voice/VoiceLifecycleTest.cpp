@@ -11,23 +11,33 @@ namespace zelv::test
 {
 namespace
 {
-TEST(VoiceLifecycle, MonoModesPlayOnVoiceZeroOnly)
+TEST (VoiceLifecycle, MonoModesPlayOnVoiceZeroOnly)
 {
-    struct Case { int mode; bool othersPlay; };
+    struct Case
+    {
+        int mode;
+        bool othersPlay;
+    };
     for (const auto c : { Case { 0, true }, Case { 1, false }, Case { 2, false }, Case { 3, false }, Case { 4, true } })
     {
-        VoiceRig rig(96000.0, 3);
-        rig.set("voice_mode", (float) c.mode);
+        VoiceRig rig (96000.0, 3);
+        rig.set ("voice_mode", (float) c.mode);
         OrviksynthSound sound;
-        EXPECT_TRUE(rig.voice(0).canPlaySound(&sound)) << c.mode;
-        EXPECT_EQ(rig.voice(1).canPlaySound(&sound), c.othersPlay) << c.mode;
-        EXPECT_EQ(rig.voice(2).canPlaySound(&sound), c.othersPlay) << c.mode;
+        EXPECT_TRUE (rig.voice (0).canPlaySound (&sound)) << c.mode;
+        EXPECT_EQ (rig.voice (1).canPlaySound (&sound), c.othersPlay) << c.mode;
+        EXPECT_EQ (rig.voice (2).canPlaySound (&sound), c.othersPlay) << c.mode;
     }
 }
 
-TEST(VoiceLifecycle, ControllersMapToTheirRanges)
+TEST (VoiceLifecycle, ControllersMapToTheirRanges)
 {
-    struct Case { int controller; int value; float OrviksynthVoice::*member; float expected; };
+    struct Case
+    {
+        int controller;
+        int value;
+        float OrviksynthVoice::*member;
+        float expected;
+    };
     const Case cases[] = {
         { 7, 127, &OrviksynthVoice::ccVolume, 1.0f },
         { 7, 0, &OrviksynthVoice::ccVolume, 0.0f },
@@ -42,255 +52,264 @@ TEST(VoiceLifecycle, ControllersMapToTheirRanges)
     };
     for (const auto& c : cases)
     {
-        VoiceRig rig(96000.0);
-        rig.voice().controllerMoved(c.controller, c.value);
-        EXPECT_FLOAT_EQ(rig.voice().*(c.member), c.expected) << "controller " << c.controller << " = " << c.value;
+        VoiceRig rig (96000.0);
+        rig.voice().controllerMoved (c.controller, c.value);
+        EXPECT_FLOAT_EQ (rig.voice().*(c.member), c.expected) << "controller " << c.controller << " = " << c.value;
     }
-    VoiceRig rig(96000.0);
-    rig.voice().controllerMoved(1, 0); // not the voice's
-    EXPECT_FLOAT_EQ(rig.voice().ccVolume, 1.0f);
+    VoiceRig rig (96000.0);
+    rig.voice().controllerMoved (1, 0); // not the voice's
+    EXPECT_FLOAT_EQ (rig.voice().ccVolume, 1.0f);
 }
 
-TEST(VoiceLifecycle, NoteStartSetsStampVelocityAndSharedFrequency)
+TEST (VoiceLifecycle, NoteStartSetsStampVelocityAndSharedFrequency)
 {
-    VoiceRig rig(96000.0, 2);
-    rig.noteOn(69, 0.5f);
-    rig.noteOn(81, 1.0f);
-    auto& first = rig.voice(0);
-    auto& second = rig.voice(1);
-    EXPECT_EQ(first.noteStamp, 1);
-    EXPECT_EQ(second.noteStamp, 2);
-    EXPECT_EQ(rig.midiState.noteOnCounter, 2u);
-    EXPECT_NEAR(first.velocityCurve, 0.4353f, 1.0e-4f);
-    EXPECT_FLOAT_EQ(first.velocity, 0.5f);
-    EXPECT_FLOAT_EQ(second.velocityCurve, 1.0f);
-    EXPECT_TRUE(first.gate);
-    EXPECT_DOUBLE_EQ(rig.sharedLastFreq, 880.0);
-    EXPECT_DOUBLE_EQ(first.noteFreq, 440.0);
-    rig.noteOff(69);
-    EXPECT_FALSE(first.gate);
+    VoiceRig rig (96000.0, 2);
+    rig.noteOn (69, 0.5f);
+    rig.noteOn (81, 1.0f);
+    auto& first = rig.voice (0);
+    auto& second = rig.voice (1);
+    EXPECT_EQ (first.noteStamp, 1);
+    EXPECT_EQ (second.noteStamp, 2);
+    EXPECT_EQ (rig.midiState.noteOnCounter, 2u);
+    EXPECT_NEAR (first.velocityCurve, 0.4353f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (first.velocity, 0.5f);
+    EXPECT_FLOAT_EQ (second.velocityCurve, 1.0f);
+    EXPECT_TRUE (first.gate);
+    EXPECT_DOUBLE_EQ (rig.sharedLastFreq, 880.0);
+    EXPECT_DOUBLE_EQ (first.noteFreq, 440.0);
+    rig.noteOff (69);
+    EXPECT_FALSE (first.gate);
 }
 
-TEST(VoiceLifecycle, LegatoInMonoRestartsAndInLegatoContinues)
+TEST (VoiceLifecycle, LegatoInMonoRestartsAndInLegatoContinues)
 {
     for (const int mode : { 1, 2 })
     {
-        SCOPED_TRACE(mode == 1 ? "Mono" : "Legato");
-        VoiceRig rig(96000.0);
+        SCOPED_TRACE (mode == 1 ? "Mono" : "Legato");
+        VoiceRig rig (96000.0);
         rig.useSinePatch();
-        rig.set("voice_mode", (float) mode);
-        rig.set("attack", 0.05f);
-        rig.set("sustain", 0.5f);
-        rig.set("decay", 0.01f);
-        rig.noteOn(60, 1.0f);
-        rig.render(rig.samples(0.2));
+        rig.set ("voice_mode", (float) mode);
+        rig.set ("attack", 0.05f);
+        rig.set ("sustain", 0.5f);
+        rig.set ("decay", 0.01f);
+        rig.noteOn (60, 1.0f);
+        rig.render (rig.samples (0.2));
         auto& v = rig.voice();
-        EXPECT_NEAR(v.envAmpValue, 0.5f, 1.0e-4f);
-        v.legatoTo(64, 0.5f);
-        rig.render(16);
-        EXPECT_EQ(v.getCurrentlyPlayingNote(), 60);
-        EXPECT_FLOAT_EQ(v.velocity, 0.5f);
-        EXPECT_NEAR(v.noteFreq, 440.0 * std::pow(2.0, -5.0 / 12.0), 1.0e-9);
+        EXPECT_NEAR (v.envAmpValue, 0.5f, 1.0e-4f);
+        v.legatoTo (64, 0.5f);
+        rig.render (16);
+        EXPECT_EQ (v.getCurrentlyPlayingNote(), 60);
+        EXPECT_FLOAT_EQ (v.velocity, 0.5f);
+        EXPECT_NEAR (v.noteFreq, 440.0 * std::pow (2.0, -5.0 / 12.0), 1.0e-9);
         if (mode == 1)
         {
-            EXPECT_GT(v.envAmpValue, 0.5f); // the attack starts again from the current level
-            EXPECT_NEAR(v.velocityCurve, 0.4353f, 1.0e-4f);
+            EXPECT_GT (v.envAmpValue, 0.5f); // the attack starts again from the current level
+            EXPECT_NEAR (v.velocityCurve, 0.4353f, 1.0e-4f);
         }
         else
         {
-            EXPECT_NEAR(v.envAmpValue, 0.5f, 1.0e-4f);
-            EXPECT_FLOAT_EQ(v.velocityCurve, 1.0f);
+            EXPECT_NEAR (v.envAmpValue, 0.5f, 1.0e-4f);
+            EXPECT_FLOAT_EQ (v.velocityCurve, 1.0f);
         }
     }
 }
 
-TEST(VoiceLifecycle, LegatoDuringAGlideStartsFromThePreviousTarget)
+TEST (VoiceLifecycle, LegatoDuringAGlideStartsFromThePreviousTarget)
 {
-    VoiceRig rig(96000.0);
+    VoiceRig rig (96000.0);
     rig.useSinePatch();
-    rig.set("voice_mode", 2);
-    rig.set("glide_time", 0.5f);
-    rig.noteOn(60);
+    rig.set ("voice_mode", 2);
+    rig.set ("glide_time", 0.5f);
+    rig.noteOn (60);
     auto& v = rig.voice();
-    v.legatoTo(72, 1.0f);
-    rig.render(1000);
-    v.legatoTo(84, 1.0f);
-    EXPECT_NEAR(v.glideOctaves, -1.0, 1.0e-9);
+    v.legatoTo (72, 1.0f);
+    rig.render (1000);
+    v.legatoTo (84, 1.0f);
+    EXPECT_NEAR (v.glideOctaves, -1.0, 1.0e-9);
 }
 
-TEST(VoiceLifecycle, RateChangesAreGuarded)
+TEST (VoiceLifecycle, RateChangesAreGuarded)
 {
-    VoiceRig rig(96000.0);
+    VoiceRig rig (96000.0);
     auto& v = rig.voice();
-    v.setCurrentPlaybackSampleRate(0.0);
-    v.setCurrentPlaybackSampleRate(-48000.0);
-    EXPECT_EQ(v.getSampleRate(), 96000.0);
-    v.rescaleSampleRate(0.0);
-    EXPECT_EQ(v.getSampleRate(), 96000.0);
-    v.rescaleSampleRate(192000.0);
-    EXPECT_EQ(v.getSampleRate(), 192000.0);
-    EXPECT_DOUBLE_EQ(v.oscillators[5].sampleRate, 192000.0);
-    EXPECT_NEAR(v.smoothCoeff, 1.0 - std::exp(-1.0 / 1920.0), 1.0e-7);
+    v.setCurrentPlaybackSampleRate (0.0);
+    v.setCurrentPlaybackSampleRate (-48000.0);
+    EXPECT_EQ (v.getSampleRate(), 96000.0);
+    v.rescaleSampleRate (0.0);
+    EXPECT_EQ (v.getSampleRate(), 96000.0);
+    v.rescaleSampleRate (192000.0);
+    EXPECT_EQ (v.getSampleRate(), 192000.0);
+    EXPECT_DOUBLE_EQ (v.oscillators[5].sampleRate, 192000.0);
+    EXPECT_NEAR (v.smoothCoeff, 1.0 - std::exp (-1.0 / 1920.0), 1.0e-7);
 }
 
-TEST(VoiceLifecycle, FirstNoteAfterConstructionStartsWithItsAttack)
+TEST (VoiceLifecycle, FirstNoteAfterConstructionStartsWithItsAttack)
 {
-    VoiceRig rig(96000.0);
+    VoiceRig rig (96000.0);
     rig.useSinePatch();
-    rig.set("attack", 0.1f);
-    rig.noteOn(69);
-    rig.render(96);
-    EXPECT_NEAR(rig.voice().envAmpValue, 96.0f / 9600.0f, 1.0e-4f);
+    rig.set ("attack", 0.1f);
+    rig.noteOn (69);
+    rig.render (96);
+    EXPECT_NEAR (rig.voice().envAmpValue, 96.0f / 9600.0f, 1.0e-4f);
 }
 
 // The voice LFOs step once per sample, so a synced LFO stays locked to the
 // tempo whatever the block sizes and the splits at MIDI events.
-TEST(VoiceLfo, SyncedLfoKeepsItsPeriodAcrossBlocksAndEvents)
+TEST (VoiceLfo, SyncedLfoKeepsItsPeriodAcrossBlocksAndEvents)
 {
-    VoiceRig rig(176400.0);
+    VoiceRig rig (176400.0);
     rig.useSinePatch();
-    rig.set("lfo1_sync", 1.0f);
-    rig.set("lfo1_note", 9); // a quarter note: 2 Hz at 120 bpm
-    rig.set("lfo1_retrig", 1.0f);
-    rig.set("lfo1_depth", 1.0f);
-    rig.set("lfo2_rate", 3.0f);
-    rig.set("lfo2_retrig", 1.0f);
-    rig.noteOn(69);
+    rig.set ("lfo1_sync", 1.0f);
+    rig.set ("lfo1_note", 9); // a quarter note: 2 Hz at 120 bpm
+    rig.set ("lfo1_retrig", 1.0f);
+    rig.set ("lfo1_depth", 1.0f);
+    rig.set ("lfo2_rate", 3.0f);
+    rig.set ("lfo2_retrig", 1.0f);
+    rig.noteOn (69);
     auto& v = rig.voice();
 
-    juce::Random random(42);
-    juce::AudioBuffer<float> buffer(6, 2048);
+    juce::Random random (42);
+    juce::AudioBuffer<float> buffer (6, 2048);
     int total = 0;
     while (total < 176400)
     {
-        const int n = std::min(1 + random.nextInt(2048), 176400 - total);
+        const int n = std::min (1 + random.nextInt (2048), 176400 - total);
         juce::MidiBuffer midi;
         for (int e = 0; e < 3; ++e) // controller events split the block
-            midi.addEvent(juce::MidiMessage::controllerEvent(1, 7, 127), random.nextInt(n));
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 127), random.nextInt (n));
         buffer.clear();
-        rig.synth.renderNextBlock(buffer, midi, 0, n);
+        rig.synth.renderNextBlock (buffer, midi, 0, n);
         total += n;
     }
     // One second: two whole cycles of LFO 1, three of LFO 2.
     const double phase1 = v.lfos[0].phase, phase2 = v.lfos[1].phase;
-    EXPECT_NEAR(std::min(phase1, 1.0 - phase1), 0.0, 1.0e-9);
-    EXPECT_NEAR(std::min(phase2, 1.0 - phase2), 0.0, 1.0e-5); // the stored rate is 3 Hz within float precision
+    EXPECT_NEAR (std::min (phase1, 1.0 - phase1), 0.0, 1.0e-9);
+    EXPECT_NEAR (std::min (phase2, 1.0 - phase2), 0.0, 1.0e-5); // the stored rate is 3 Hz within float precision
 }
 
-TEST(VoiceLfo, BlockValueIsTheFirstSampleOfTheBlock)
+TEST (VoiceLfo, BlockValueIsTheFirstSampleOfTheBlock)
 {
-    VoiceRig rig(96000.0);
+    VoiceRig rig (96000.0);
     rig.useSinePatch();
-    rig.set("lfo1_wave", 2.0f); // saw up: -1 at phase 0
-    rig.set("lfo1_depth", 1.0f);
-    rig.set("lfo1_rate", 1.0f);
-    rig.set("lfo1_retrig", 1.0f);
-    rig.setSlot(1, 1, 4, 1.0f); // LFO1 -> OSC1 Level
-    rig.noteOn(69);
-    rig.render(480);
-    EXPECT_FLOAT_EQ(rig.voice().getBlockSetup().sources[1], -1.0f);
-    rig.render(480);
-    EXPECT_NEAR(rig.voice().getBlockSetup().sources[1], -1.0f + 2.0f * 480.0f / 96000.0f, 1.0e-6f);
+    rig.set ("lfo1_wave", 2.0f); // saw up: -1 at phase 0
+    rig.set ("lfo1_depth", 1.0f);
+    rig.set ("lfo1_rate", 1.0f);
+    rig.set ("lfo1_retrig", 1.0f);
+    rig.setSlot (1, 1, 4, 1.0f); // LFO1 -> OSC1 Level
+    rig.noteOn (69);
+    rig.render (480);
+    EXPECT_FLOAT_EQ (rig.voice().getBlockSetup().sources[1], -1.0f);
+    rig.render (480);
+    EXPECT_NEAR (rig.voice().getBlockSetup().sources[1], -1.0f + 2.0f * 480.0f / 96000.0f, 1.0e-6f);
 }
 
 // A state that is no longer finite is cleared before it can reach the output.
-TEST(VoiceRobustness, NonFiniteStatesAreCleared)
+TEST (VoiceRobustness, NonFiniteStatesAreCleared)
 {
-    VoiceRig rig(96000.0);
+    VoiceRig rig (96000.0);
     rig.useSinePatch();
-    rig.set("osc1_dist_send", 1.0f);
-    rig.noteOn(69);
-    rig.render(1024);
+    rig.set ("osc1_dist_send", 1.0f);
+    rig.noteOn (69);
+    rig.render (1024);
     auto& v = rig.voice();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     v.svfState[OrviksynthVoice::main1Left][0][0] = nan;
     v.svfState[OrviksynthVoice::main1Right][1][1] = std::numeric_limits<float>::infinity();
     v.shapers[0].dcState = (double) nan;
     v.shapers[0].prevF = std::numeric_limits<double>::infinity();
-    const auto out = rig.render(4096);
+    const auto out = rig.render (4096);
     for (int ch = 0; ch < 2; ++ch)
     {
         float peak = 0.0f;
         for (int i = 0; i < out.getNumSamples(); ++i)
         {
-            ASSERT_TRUE(std::isfinite(out.getSample(ch, i))) << i;
-            peak = std::max(peak, std::abs(out.getSample(ch, i)));
+            ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << i;
+            peak = std::max (peak, std::abs (out.getSample (ch, i)));
         }
-        EXPECT_GT(peak, 0.1f);
+        EXPECT_GT (peak, 0.1f);
     }
-    EXPECT_TRUE(std::isfinite(v.shapers[0].dcState));
+    EXPECT_TRUE (std::isfinite (v.shapers[0].dcState));
 }
 
 // Without drift (which moves per block by design) the render does not depend
 // on how the synthesiser divides it.
-TEST(VoiceLifecycle, RenderDoesNotDependOnTheBlockSizes)
+TEST (VoiceLifecycle, RenderDoesNotDependOnTheBlockSizes)
 {
     for (const int mode : { 0, 2 })
     {
-        auto render = [mode](int blockSize) {
-            VoiceRig rig(192000.0);
-            rig.set("voice_mode", (float) mode);
-            rig.set("osc1_level", 0.0f);
-            rig.set("sub_on", 1.0f);
-            rig.set("sub_fix", 1.0f);
-            rig.set("filter_env_amount", 0.5f);
-            rig.set("lfo1_depth", 1.0f);
-            rig.setSlot(1, 1, moddest::cutoff, 0.3f);
-            rig.setSlot(2, 2, moddest::oscLevel, 0.3f);
-            rig.noteOn(48, 0.9f);
-            auto out = rig.render(8192, 6, blockSize);
-            rig.voice().legatoTo(55, 0.6f);
-            rig.noteOff(48);
-            auto tail = rig.render(8192, 6, blockSize);
-            out.setSize(6, 16384, true);
+        auto render = [mode] (int blockSize)
+        {
+            VoiceRig rig (192000.0);
+            rig.set ("voice_mode", (float) mode);
+            rig.set ("osc1_level", 0.0f);
+            rig.set ("sub_on", 1.0f);
+            rig.set ("sub_fix", 1.0f);
+            rig.set ("filter_env_amount", 0.5f);
+            rig.set ("lfo1_depth", 1.0f);
+            rig.setSlot (1, 1, moddest::cutoff, 0.3f);
+            rig.setSlot (2, 2, moddest::oscLevel, 0.3f);
+            rig.noteOn (48, 0.9f);
+            auto out = rig.render (8192, 6, blockSize);
+            rig.voice().legatoTo (55, 0.6f);
+            rig.noteOff (48);
+            auto tail = rig.render (8192, 6, blockSize);
+            out.setSize (6, 16384, true);
             for (int ch = 0; ch < 6; ++ch)
-                out.copyFrom(ch, 8192, tail, ch, 0, 8192);
+                out.copyFrom (ch, 8192, tail, ch, 0, 8192);
             return out;
         };
-        const auto reference = render(16384);
+        const auto reference = render (16384);
         for (const int blockSize : { 512, 97, 1 })
         {
-            const auto split = render(blockSize);
+            const auto split = render (blockSize);
             for (int i = 0; i < 16384; ++i)
-                ASSERT_EQ(split.getSample(0, i), reference.getSample(0, i)) << "mode " << mode << ", blocks of "
-                                                                            << blockSize << ", sample " << i;
+                ASSERT_EQ (split.getSample (0, i), reference.getSample (0, i))
+                    << "mode " << mode << ", blocks of " << blockSize << ", sample " << i;
         }
     }
 }
 
 // An LFO that no per-sample destination reads is only moved on; it must end
 // in the same state as one that is read every sample.
-TEST(VoiceLfo, UnreadLfoMovesExactlyLikeAReadOne)
+TEST (VoiceLfo, UnreadLfoMovesExactlyLikeAReadOne)
 {
-    auto run = [](bool readPerSample) {
-        VoiceRig rig(96000.0);
+    auto run = [] (bool readPerSample)
+    {
+        VoiceRig rig (96000.0);
         rig.useSinePatch();
-        rig.set("lfo1_wave", 5.0f); // sample and hold draws at every wrap
-        rig.set("lfo1_rate", 13.0f);
-        rig.set("lfo1_delay", 0.05f);
-        rig.set("lfo1_fadein", 0.1f);
-        rig.set("lfo1_depth", 1.0f);
+        rig.set ("lfo1_wave", 5.0f); // sample and hold draws at every wrap
+        rig.set ("lfo1_rate", 13.0f);
+        rig.set ("lfo1_delay", 0.05f);
+        rig.set ("lfo1_fadein", 0.1f);
+        rig.set ("lfo1_depth", 1.0f);
         if (readPerSample)
-            rig.setSlot(1, 1, moddest::pitch, 0.0f);
+            rig.setSlot (1, 1, moddest::pitch, 0.0f);
         auto& v = rig.voice();
-        v.lfos[0].random.setSeed(7);
-        rig.noteOn(69);
-        rig.render(rig.samples(0.4), 6, 300);
+        v.lfos[0].random.setSeed (7);
+        rig.noteOn (69);
+        rig.render (rig.samples (0.4), 6, 300);
         return v.lfos[0];
     };
-    const auto read = run(true);
-    const auto unread = run(false);
-    EXPECT_EQ(read.phase, unread.phase);
-    EXPECT_EQ(read.delayCount, unread.delayCount);
-    EXPECT_EQ(read.fadeCount, unread.fadeCount);
-    EXPECT_EQ(read.shValue, unread.shValue);
-    EXPECT_NE(read.shValue, 0.0f);
+    const auto read = run (true);
+    const auto unread = run (false);
+    EXPECT_EQ (read.phase, unread.phase);
+    EXPECT_EQ (read.delayCount, unread.delayCount);
+    EXPECT_EQ (read.fadeCount, unread.fadeCount);
+    EXPECT_EQ (read.shValue, unread.shValue);
+    EXPECT_NE (read.shValue, 0.0f);
 }
 
-TEST(VoiceLifecycle, LevelFollowsVelocitySensitivityAndControllers)
+TEST (VoiceLifecycle, LevelFollowsVelocitySensitivityAndControllers)
 {
-    struct Case { float velocity; float sensitivity; int cc7; int cc11; float expected; };
-    const float curveHalf = std::pow(0.5f, 1.2f);
+    struct Case
+    {
+        float velocity;
+        float sensitivity;
+        int cc7;
+        int cc11;
+        float expected;
+    };
+    const float curveHalf = std::pow (0.5f, 1.2f);
     const Case cases[] = {
         { 0.5f, 0.0f, 127, 127, 0.8f },
         { 0.5f, 1.0f, 127, 127, 0.8f * curveHalf },
@@ -300,14 +319,14 @@ TEST(VoiceLifecycle, LevelFollowsVelocitySensitivityAndControllers)
     };
     for (const auto& c : cases)
     {
-        VoiceRig rig(96000.0);
-        rig.set("level", 0.8f);
-        rig.set("velocity_sens", c.sensitivity);
-        rig.noteOn(60, c.velocity);
-        rig.controller(7, c.cc7);
-        rig.controller(11, c.cc11);
-        rig.render(256);
-        EXPECT_NEAR(rig.voice().getBlockSetup().levelTarget, c.expected, 1.0e-5f)
+        VoiceRig rig (96000.0);
+        rig.set ("level", 0.8f);
+        rig.set ("velocity_sens", c.sensitivity);
+        rig.noteOn (60, c.velocity);
+        rig.controller (7, c.cc7);
+        rig.controller (11, c.cc11);
+        rig.render (256);
+        EXPECT_NEAR (rig.voice().getBlockSetup().levelTarget, c.expected, 1.0e-5f)
             << c.velocity << " " << c.sensitivity << " " << c.cc7 << " " << c.cc11;
     }
 }

@@ -11,9 +11,9 @@
 
 namespace
 {
-    const int allTypes[] = { DistortionADAA::tube, DistortionADAA::clip, DistortionADAA::overdrive };
-    const char* const typeNames[] = { "Tube", "Clip", "Overdrive" };
-}
+const int allTypes[] = { DistortionADAA::tube, DistortionADAA::clip, DistortionADAA::overdrive };
+const char* const typeNames[] = { "Tube", "Clip", "Overdrive" };
+} // namespace
 
 TEST (DistortionCurves, AntiderivativeDerivesToTheCurve)
 {
@@ -40,8 +40,9 @@ TEST (DistortionCurves, AntiderivativeDerivesToTheCurve)
         for (const auto v : points)
         {
             const auto h = 1e-5;
-            const auto numeric = (DistortionADAA::antiderivative (type, v + h)
-                                  - DistortionADAA::antiderivative (type, v - h)) / (2.0 * h);
+            const auto numeric =
+                (DistortionADAA::antiderivative (type, v + h) - DistortionADAA::antiderivative (type, v - h))
+                / (2.0 * h);
             worst = std::max (worst, std::abs (numeric - DistortionADAA::curve (type, v)));
         }
 
@@ -51,8 +52,9 @@ TEST (DistortionCurves, AntiderivativeDerivesToTheCurve)
         for (double v : { 1.0e3, 1.0e6, -1.0e3, -1.0e6 })
         {
             const auto h = 1.0;
-            const auto numeric = (DistortionADAA::antiderivative (type, v + h)
-                                  - DistortionADAA::antiderivative (type, v - h)) / (2.0 * h);
+            const auto numeric =
+                (DistortionADAA::antiderivative (type, v + h) - DistortionADAA::antiderivative (type, v - h))
+                / (2.0 * h);
             EXPECT_NEAR (numeric, DistortionADAA::curve (type, v), 1e-6) << typeNames[type] << " at " << v;
         }
     }
@@ -65,8 +67,8 @@ TEST (DistortionCurves, KnownValues)
     EXPECT_DOUBLE_EQ (D::curve (D::tube, 0.0), 0.0);
     EXPECT_NEAR (D::curve (D::tube, 1.0), 0.1700, 5e-5);
     EXPECT_NEAR (D::curve (D::tube, -1.0), -0.7008, 5e-5);
-    EXPECT_DOUBLE_EQ (D::curve (7, 1.0), D::curve (D::tube, 1.0));          // unknown types are Tube
-    EXPECT_DOUBLE_EQ (D::curve (D::overdrive, 0.3), 1.8 * 0.3);               // linear below the knee
+    EXPECT_DOUBLE_EQ (D::curve (7, 1.0), D::curve (D::tube, 1.0)); // unknown types are Tube
+    EXPECT_DOUBLE_EQ (D::curve (D::overdrive, 0.3), 1.8 * 0.3); // linear below the knee
     EXPECT_NEAR (D::curve (D::overdrive, 50.0), 1.0, 1e-12);
     EXPECT_NEAR (D::curve (D::overdrive, -50.0), -1.0, 1e-12);
     EXPECT_DOUBLE_EQ (D::curve (D::clip, -3.0), -1.0);
@@ -107,7 +109,8 @@ TEST (DistortionProcess, CurveChangeRecomputesThePreviousAntiderivative)
             shaper.process (0.2f, 1.0f, to);
 
             const auto u0 = (double) 0.7f, u1 = (double) 0.2f;
-            const auto expected = (DistortionADAA::antiderivative (to, u1) - DistortionADAA::antiderivative (to, u0)) / (u1 - u0);
+            const auto expected =
+                (DistortionADAA::antiderivative (to, u1) - DistortionADAA::antiderivative (to, u0)) / (u1 - u0);
             EXPECT_NEAR (shaper.prevY, expected, 1e-12) << typeNames[from] << " -> " << typeNames[to];
             EXPECT_EQ (shaper.lastType, to);
         }
@@ -116,10 +119,16 @@ TEST (DistortionProcess, CurveChangeRecomputesThePreviousAntiderivative)
 
 TEST (DistortionProcess, DriveLawAndSendMix)
 {
-    struct Case { float parameter, modulation, expected; };
+    struct Case
+    {
+        float parameter, modulation, expected;
+    };
 
-    const Case cases[] = { { 1.0f, 0.0f, 1.0f }, { 10.0f, -2.0f, 1.0f }, { 4.0f, 0.5f, 6.0f },
-                           { 1.0f, -0.95f, 0.1f }, { 0.5f, -0.95f, 0.1f } };
+    const Case cases[] = { { 1.0f, 0.0f, 1.0f },
+                           { 10.0f, -2.0f, 1.0f },
+                           { 4.0f, 0.5f, 6.0f },
+                           { 1.0f, -0.95f, 0.1f },
+                           { 0.5f, -0.95f, 0.1f } };
 
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (DistortionADAA::blockDrive (c.parameter, c.modulation), c.expected);
@@ -236,11 +245,13 @@ TEST (DistortionAliasing, AntiderivativeShaperAliasesLessThanTheNaiveCurve)
                 }
             }
 
-            const auto a = spectrum_probe::analyseAliases (spectrum_probe::magnitudeSpectrum (adaa, fftOrder), sampleRate, f0);
-            const auto b = spectrum_probe::analyseAliases (spectrum_probe::magnitudeSpectrum (naive, fftOrder), sampleRate, f0);
+            const auto a =
+                spectrum_probe::analyseAliases (spectrum_probe::magnitudeSpectrum (adaa, fftOrder), sampleRate, f0);
+            const auto b =
+                spectrum_probe::analyseAliases (spectrum_probe::magnitudeSpectrum (naive, fftOrder), sampleRate, f0);
 
-            std::cout << "[adaa] " << std::left << std::setw (10) << typeNames[type] << std::right
-                      << std::fixed << std::setprecision (1) << " drive " << std::setw (4) << drive << ": worst alias "
+            std::cout << "[adaa] " << std::left << std::setw (10) << typeNames[type] << std::right << std::fixed
+                      << std::setprecision (1) << " drive " << std::setw (4) << drive << ": worst alias "
                       << a.worstAliasDb << " dB, naive " << b.worstAliasDb << " dB, improvement "
                       << b.worstAliasDb - a.worstAliasDb << " dB\n";
 
@@ -249,15 +260,15 @@ TEST (DistortionAliasing, AntiderivativeShaperAliasesLessThanTheNaiveCurve)
     }
 }
 
-TEST(DistortionADAA, TabulatedSoftplusMatchesTheLibraryFunction)
+TEST (DistortionADAA, TabulatedSoftplusMatchesTheLibraryFunction)
 {
     // The antiderivatives rest on log(1 + exp(-2a)); its table must be exact
     // enough that differences of antiderivatives stay clean.
     double worst = 0.0;
     for (double a = 0.0; a < 25.0; a += 1.0 / 4096.0 + 1.0e-7)
-        worst = std::max(worst, std::abs(dist::softplus(a) - std::log1p(std::exp(-2.0 * a))));
+        worst = std::max (worst, std::abs (dist::softplus (a) - std::log1p (std::exp (-2.0 * a))));
     for (double a : { 0.0, 0.125, 1.0, 19.999999, 20.0, 1.0e6 })
-        worst = std::max(worst, std::abs(dist::softplus(a) - std::log1p(std::exp(-2.0 * a))));
-    EXPECT_LT(worst, 1.0e-13);
-    EXPECT_EQ(dist::softplus(std::numeric_limits<double>::infinity()), 0.0);
+        worst = std::max (worst, std::abs (dist::softplus (a) - std::log1p (std::exp (-2.0 * a))));
+    EXPECT_LT (worst, 1.0e-13);
+    EXPECT_EQ (dist::softplus (std::numeric_limits<double>::infinity()), 0.0);
 }

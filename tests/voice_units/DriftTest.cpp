@@ -10,43 +10,46 @@
 
 namespace
 {
-    struct Snapshot
-    {
-        float values[DriftState::numChannels];
-        double pitch;
-        float level, cutoff, source;
+struct Snapshot
+{
+    float values[DriftState::numChannels];
+    double pitch;
+    float level, cutoff, source;
 
-        bool operator== (const Snapshot& o) const
-        {
-            return std::equal (std::begin (values), std::end (values), std::begin (o.values))
-                && pitch == o.pitch && level == o.level && cutoff == o.cutoff && source == o.source;
-        }
-    };
-
-    Snapshot snapshot (const DriftState& d)
+    bool operator== (const Snapshot& o) const
     {
-        return { { d.channelValue (0), d.channelValue (1), d.channelValue (2) },
-                 d.getPitchFactor(), d.getLevelFactor(), d.getCutoffOffset(), d.getModulationValue() };
+        return std::equal (std::begin (values), std::end (values), std::begin (o.values)) && pitch == o.pitch
+               && level == o.level && cutoff == o.cutoff && source == o.source;
     }
+};
 
-    std::vector<Snapshot> run (int voiceIndex, const std::vector<int>& blockSizes, float rate, float depth)
-    {
-        DriftState drift (voiceIndex);
-        drift.prepare (176400.0);
-        std::vector<Snapshot> out;
-
-        for (int repeat = 0; repeat < 200; ++repeat)
-        {
-            for (auto n : blockSizes)
-            {
-                drift.update (rate, depth, n);
-                out.push_back (snapshot (drift));
-            }
-        }
-
-        return out;
-    }
+Snapshot snapshot (const DriftState& d)
+{
+    return { { d.channelValue (0), d.channelValue (1), d.channelValue (2) },
+             d.getPitchFactor(),
+             d.getLevelFactor(),
+             d.getCutoffOffset(),
+             d.getModulationValue() };
 }
+
+std::vector<Snapshot> run (int voiceIndex, const std::vector<int>& blockSizes, float rate, float depth)
+{
+    DriftState drift (voiceIndex);
+    drift.prepare (176400.0);
+    std::vector<Snapshot> out;
+
+    for (int repeat = 0; repeat < 200; ++repeat)
+    {
+        for (auto n : blockSizes)
+        {
+            drift.update (rate, depth, n);
+            out.push_back (snapshot (drift));
+        }
+    }
+
+    return out;
+}
+} // namespace
 
 TEST (DriftStateSequence, SameSeedAndBlocksGiveTheSameWander)
 {
@@ -105,15 +108,19 @@ TEST (DriftStateSequence, TargetsAreDrawnInChannelOrder)
 
 TEST (DriftStateDepth, ThresholdSwitchesTheDriftOff)
 {
-    struct Case { float depth; bool active; };
-    const Case cases[] = { { 0.0f, false }, { 0.0009f, false }, { 0.001f, true }, { 0.5f, true },
-                           { -1.0f, false }, { std::numeric_limits<float>::quiet_NaN(), false } };
+    struct Case
+    {
+        float depth;
+        bool active;
+    };
+    const Case cases[] = { { 0.0f, false }, { 0.0009f, false }, { 0.001f, true },
+                           { 0.5f, true },  { -1.0f, false },   { std::numeric_limits<float>::quiet_NaN(), false } };
 
     for (const auto& c : cases)
     {
         DriftState drift (2);
         drift.prepare (48000.0);
-        drift.update (1.0f, 1.0f, 5000);   // move away from the start first
+        drift.update (1.0f, 1.0f, 5000); // move away from the start first
         const auto phase0 = drift.phase[0];
 
         drift.update (1.0f, c.depth, 5000);
@@ -126,7 +133,7 @@ TEST (DriftStateDepth, ThresholdSwitchesTheDriftOff)
         }
         else
         {
-            EXPECT_EQ (drift.phase[0], phase0);   // the state does not move
+            EXPECT_EQ (drift.phase[0], phase0); // the state does not move
             EXPECT_EQ (drift.getPitchFactor(), 1.0);
             EXPECT_EQ (drift.getLevelFactor(), 1.0f);
             EXPECT_EQ (drift.getCutoffOffset(), 0.0f);

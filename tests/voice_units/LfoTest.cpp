@@ -8,24 +8,23 @@
 
 namespace
 {
-    OrvikLfo makeLfo (int wave, double sampleRate, float depth = 1.0f)
-    {
-        OrvikLfo lfo;
-        lfo.prepare (sampleRate);
-        lfo.wave = wave;
-        lfo.depth = depth;
-        return lfo;
-    }
+OrvikLfo makeLfo (int wave, double sampleRate, float depth = 1.0f)
+{
+    OrvikLfo lfo;
+    lfo.prepare (sampleRate);
+    lfo.wave = wave;
+    lfo.depth = depth;
+    return lfo;
 }
+} // namespace
 
 TEST (OrvikLfoNotes, TableHoldsTheNoteLengthsInBeats)
 {
     // {numerator, denominator} of each length in quarter notes, "1/64" .. "64/4".
-    const int beats[OrvikLfo::numNoteLengths][2] = {
-        { 1, 16 }, { 1, 8 }, { 1, 6 }, { 1, 4 }, { 1, 3 }, { 3, 8 }, { 1, 2 }, { 2, 3 },
-        { 3, 4 },  { 1, 1 }, { 4, 3 }, { 3, 2 }, { 2, 1 }, { 8, 3 }, { 3, 1 }, { 4, 1 },
-        { 5, 1 },  { 6, 1 }, { 7, 1 }, { 8, 1 }, { 16, 1 }, { 32, 1 }, { 64, 1 }
-    };
+    const int beats[OrvikLfo::numNoteLengths][2] = { { 1, 16 }, { 1, 8 }, { 1, 6 },  { 1, 4 },  { 1, 3 }, { 3, 8 },
+                                                     { 1, 2 },  { 2, 3 }, { 3, 4 },  { 1, 1 },  { 4, 3 }, { 3, 2 },
+                                                     { 2, 1 },  { 8, 3 }, { 3, 1 },  { 4, 1 },  { 5, 1 }, { 6, 1 },
+                                                     { 7, 1 },  { 8, 1 }, { 16, 1 }, { 32, 1 }, { 64, 1 } };
 
     for (int i = 0; i < OrvikLfo::numNoteLengths; ++i)
         EXPECT_EQ (OrvikLfo::mults[i], (float) beats[i][0] / (float) beats[i][1]) << "index " << i;
@@ -69,11 +68,20 @@ TEST (OrvikLfoNotes, SyncedPeriodAtOneHundredTwentyBpmFollowsTheTable)
 
 TEST (OrvikLfoNotes, OutOfRangeTemposAndIndicesAreClamped)
 {
-    struct Case { int note; float tempo; double expectedSeconds; };
+    struct Case
+    {
+        int note;
+        float tempo;
+        double expectedSeconds;
+    };
 
     const Case cases[] = {
-        { 9, 0.0f, 60.0 },       { 9, -120.0f, 60.0 },   { 9, 0.5f, 60.0 },
-        { -4, 120.0f, 0.03125 }, { 99, 120.0f, 32.0 },   { 22, 60.0f, 64.0 },
+        { 9, 0.0f, 60.0 },
+        { 9, -120.0f, 60.0 },
+        { 9, 0.5f, 60.0 },
+        { -4, 120.0f, 0.03125 },
+        { 99, 120.0f, 32.0 },
+        { 22, 60.0f, 64.0 },
         { 9, std::numeric_limits<float>::quiet_NaN(), 60.0 },
     };
 
@@ -98,12 +106,23 @@ TEST (OrvikLfoNotes, OutOfRangeTemposAndIndicesAreClamped)
 
 TEST (OrvikLfoShape, WavesAtKeyPhases)
 {
-    struct Case { int wave; double phase; float expected; };
+    struct Case
+    {
+        int wave;
+        double phase;
+        float expected;
+    };
 
     const Case cases[] = {
-        { OrvikLfo::sine, 0.25, 1.0f },     { OrvikLfo::triangle, 0.0, 1.0f },  { OrvikLfo::triangle, 0.5, -1.0f },
-        { OrvikLfo::sawUp, 0.0, -1.0f },    { OrvikLfo::sawUp, 0.75, 0.5f },    { OrvikLfo::sawDown, 0.75, -0.5f },
-        { OrvikLfo::square, 0.4999, 1.0f }, { OrvikLfo::square, 0.5, -1.0f },   { 6, 0.3, 0.0f },
+        { OrvikLfo::sine, 0.25, 1.0f },
+        { OrvikLfo::triangle, 0.0, 1.0f },
+        { OrvikLfo::triangle, 0.5, -1.0f },
+        { OrvikLfo::sawUp, 0.0, -1.0f },
+        { OrvikLfo::sawUp, 0.75, 0.5f },
+        { OrvikLfo::sawDown, 0.75, -0.5f },
+        { OrvikLfo::square, 0.4999, 1.0f },
+        { OrvikLfo::square, 0.5, -1.0f },
+        { 6, 0.3, 0.0f },
         { -1, 0.3, 0.0f },
     };
 
@@ -119,13 +138,13 @@ TEST (OrvikLfoEnvelope, DelayThenLinearFadeFromZero)
 {
     constexpr double sampleRate = 48000.0;
     auto lfo = makeLfo (OrvikLfo::square, sampleRate, 0.8f);
-    lfo.setRate (0.05);                 // stays in the first half-cycle: value +1
-    lfo.setDelayAndFade (0.5, 0.25);    // 24000 samples, then 12000
+    lfo.setRate (0.05); // stays in the first half-cycle: value +1
+    lfo.setDelayAndFade (0.5, 0.25); // 24000 samples, then 12000
 
     for (int n = 0; n < 24000; ++n)
         ASSERT_EQ (lfo.getNextSample(), 0.0f) << "call " << n + 1;
 
-    EXPECT_EQ (lfo.phase, 0.0);         // nothing moves during the delay
+    EXPECT_EQ (lfo.phase, 0.0); // nothing moves during the delay
 
     for (int k = 0; k <= 12000; ++k)
         ASSERT_NEAR (lfo.getNextSample(), 0.8f * (float) k / 12000.0f, 1e-6f) << "fade step " << k;
@@ -146,9 +165,9 @@ TEST (OrvikLfoEnvelope, DelayThenLinearFadeFromZero)
 TEST (OrvikLfoSampleAndHold, ValueChangesOnlyAfterAWrap)
 {
     auto lfo = makeLfo (OrvikLfo::sampleAndHold, 1000.0);
-    lfo.setRate (13.0);   // a wrap every 76.9 samples
+    lfo.setRate (13.0); // a wrap every 76.9 samples
 
-    EXPECT_EQ (lfo.getNextSample(), 0.0f);   // after prepare the held value is 0
+    EXPECT_EQ (lfo.getNextSample(), 0.0f); // after prepare the held value is 0
 
     float previousOut = 0.0f;
     double previousPhase = lfo.phase;

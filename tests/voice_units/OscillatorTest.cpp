@@ -11,41 +11,41 @@
 
 namespace
 {
-    std::vector<float> render (OrvikOscillator& osc, int numSamples, double factor = 1.0)
-    {
-        std::vector<float> out ((size_t) numSamples);
+std::vector<float> render (OrvikOscillator& osc, int numSamples, double factor = 1.0)
+{
+    std::vector<float> out ((size_t) numSamples);
 
-        for (auto& s : out)
-            s = osc.step (factor);
+    for (auto& s : out)
+        s = osc.step (factor);
 
-        return out;
-    }
-
-    // The same wave without band-limiting: every sample evaluated with a zero step.
-    std::vector<float> renderNaive (OrvikOscillator& osc, int numSamples)
-    {
-        std::vector<float> out ((size_t) numSamples);
-
-        for (auto& s : out)
-        {
-            s = osc.renderWave (osc.phase, 0.0) * OrvikOscillator::gainForWave (osc.wave);
-            osc.phase += osc.phaseStep (1.0);
-            osc.phase -= std::floor (osc.phase);
-        }
-
-        return out;
-    }
-
-    OrvikOscillator makeOscillator (int waveCode, double sampleRate, double hz, float pulseWidth = 0.5f)
-    {
-        OrvikOscillator osc;
-        osc.setSampleRate (sampleRate);
-        osc.setFrequency (hz);
-        osc.wave = waveCode;
-        osc.pulseWidth = pulseWidth;
-        return osc;
-    }
+    return out;
 }
+
+// The same wave without band-limiting: every sample evaluated with a zero step.
+std::vector<float> renderNaive (OrvikOscillator& osc, int numSamples)
+{
+    std::vector<float> out ((size_t) numSamples);
+
+    for (auto& s : out)
+    {
+        s = osc.renderWave (osc.phase, 0.0) * OrvikOscillator::gainForWave (osc.wave);
+        osc.phase += osc.phaseStep (1.0);
+        osc.phase -= std::floor (osc.phase);
+    }
+
+    return out;
+}
+
+OrvikOscillator makeOscillator (int waveCode, double sampleRate, double hz, float pulseWidth = 0.5f)
+{
+    OrvikOscillator osc;
+    osc.setSampleRate (sampleRate);
+    osc.setFrequency (hz);
+    osc.wave = waveCode;
+    osc.pulseWidth = pulseWidth;
+    return osc;
+}
+} // namespace
 
 //==============================================================================
 TEST (OrvikOscillatorPitch, MeasuredFrequencyWithinFiveHundredthsOfACent)
@@ -57,20 +57,20 @@ TEST (OrvikOscillatorPitch, MeasuredFrequencyWithinFiveHundredthsOfACent)
         int waveChoice;
         double noteHz, detuneCents;
         int octaves, semitones;
-        double factor;       // unison ratio x pitch ratio
+        double factor; // unison ratio x pitch ratio
         bool asSub;
     };
 
     const Case cases[] = {
-        { "sine A4 88k2",            88200.0,  0, 440.0,        0.0,   0,  0, 1.0,      false },
-        { "saw A4 88k2",             88200.0,  2, 440.0,        0.0,   0,  0, 1.0,      false },
-        { "sine low 176k4",          176400.0, 0, 41.2034,      0.0,   0,  0, 1.0,      false },
-        { "saw C4 176k4",            176400.0, 2, 261.625565,   0.0,   0,  0, 1.0,      false },
-        { "saw detuned up 88k2",     88200.0,  2, 329.627557,   37.3,  1,  -5, 1.0,     false },
-        { "sine detuned down 176k4", 176400.0, 0, 1046.502261,  -63.9, -2, 7, 1.0,      false },
-        { "saw with factor 176k4",   176400.0, 2, 523.251131,   0.0,   0,  0, 1.01234,  false },
-        { "saw high 88k2",           88200.0,  2, 4186.009045,  12.0,  0,  0, 0.995,    false },
-        { "sub sine one octave down", 88200.0, 0, 440.0,        0.0,   0,  0, 1.0,      true  },
+        { "sine A4 88k2", 88200.0, 0, 440.0, 0.0, 0, 0, 1.0, false },
+        { "saw A4 88k2", 88200.0, 2, 440.0, 0.0, 0, 0, 1.0, false },
+        { "sine low 176k4", 176400.0, 0, 41.2034, 0.0, 0, 0, 1.0, false },
+        { "saw C4 176k4", 176400.0, 2, 261.625565, 0.0, 0, 0, 1.0, false },
+        { "saw detuned up 88k2", 88200.0, 2, 329.627557, 37.3, 1, -5, 1.0, false },
+        { "sine detuned down 176k4", 176400.0, 0, 1046.502261, -63.9, -2, 7, 1.0, false },
+        { "saw with factor 176k4", 176400.0, 2, 523.251131, 0.0, 0, 0, 1.01234, false },
+        { "saw high 88k2", 88200.0, 2, 4186.009045, 12.0, 0, 0, 0.995, false },
+        { "sub sine one octave down", 88200.0, 0, 440.0, 0.0, 0, 0, 1.0, true },
     };
 
     for (const auto& c : cases)
@@ -87,12 +87,12 @@ TEST (OrvikOscillatorPitch, MeasuredFrequencyWithinFiveHundredthsOfACent)
         else
         {
             osc.setFrequency (c.noteHz);
-            osc.setShape (OrvikOscillator::Shape::fromParameters (c.waveChoice, c.detuneCents,
-                                                                  c.octaves, c.semitones, 0.5f));
+            osc.setShape (
+                OrvikOscillator::Shape::fromParameters (c.waveChoice, c.detuneCents, c.octaves, c.semitones, 0.5f));
         }
 
-        const auto expected = c.noteHz * std::exp2 (c.detuneCents / 1200.0 + c.octaves + c.semitones / 12.0)
-                              * c.factor * (c.asSub ? 0.5 : 1.0);
+        const auto expected = c.noteHz * std::exp2 (c.detuneCents / 1200.0 + c.octaves + c.semitones / 12.0) * c.factor
+                              * (c.asSub ? 0.5 : 1.0);
 
         const auto signal = render (osc, (int) c.sampleRate * 2, c.factor);
         const auto measured = spectrum_probe::zeroCrossingFrequency (signal, c.sampleRate);
@@ -113,17 +113,17 @@ TEST (OrvikOscillatorAliasing, BandLimitedWavesSuppressAliases)
         const char* name;
         int waveCode;
         float pulseWidth;
-        double aliasFloorDb;   // worst in-band alias allowed, re the fundamental
+        double aliasFloorDb; // worst in-band alias allowed, re the fundamental
     };
 
     // A narrow pulse puts less into its fundamental (sin (pi w) of a square's)
     // while its high harmonics stay as strong, so the same absolute alias level
     // reads about 8 dB higher relative to the fundamental at width 1/8.
     const Case waves[] = {
-        { "saw",         OrvikOscillator::saw,    0.5f,   -45.0 },
-        { "square",      OrvikOscillator::square, 0.5f,   -45.0 },
-        { "pulse 0.3",   OrvikOscillator::pulse,  0.3f,   -45.0 },
-        { "pulse 0.125", OrvikOscillator::pulse,  0.125f, -40.0 },
+        { "saw", OrvikOscillator::saw, 0.5f, -45.0 },
+        { "square", OrvikOscillator::square, 0.5f, -45.0 },
+        { "pulse 0.3", OrvikOscillator::pulse, 0.3f, -45.0 },
+        { "pulse 0.125", OrvikOscillator::pulse, 0.125f, -40.0 },
     };
 
     const double fundamentals[] = { 1200.0, 3000.0, 5000.0 };
@@ -142,10 +142,9 @@ TEST (OrvikOscillatorAliasing, BandLimitedWavesSuppressAliases)
             const auto naive = spectrum_probe::analyseAliases (
                 spectrum_probe::magnitudeSpectrum (renderNaive (naiveOsc, 1 << fftOrder), fftOrder), sampleRate, f0);
 
-            std::cout << "[alias] " << std::left << std::setw (12) << w.name << std::right
-                      << std::setw (6) << (int) f0 << " Hz: worst alias "
-                      << std::fixed << std::setprecision (1) << bandLimited.worstAliasDb << " dB at "
-                      << std::setprecision (0) << bandLimited.worstAliasHz << " Hz, naive "
+            std::cout << "[alias] " << std::left << std::setw (12) << w.name << std::right << std::setw (6) << (int) f0
+                      << " Hz: worst alias " << std::fixed << std::setprecision (1) << bandLimited.worstAliasDb
+                      << " dB at " << std::setprecision (0) << bandLimited.worstAliasHz << " Hz, naive "
                       << std::setprecision (1) << naive.worstAliasDb << " dB, improvement "
                       << naive.worstAliasDb - bandLimited.worstAliasDb << " dB\n";
 
@@ -165,7 +164,7 @@ TEST (OrvikOscillatorWaves, IdentitiesHold)
     EXPECT_EQ (osc.renderWave (0.5, 0.01), 0.0f);
     EXPECT_LT (osc.renderWave (0.999, 0.01), 0.5f);
     EXPECT_GT (osc.renderWave (0.999, 0.01), 0.0f);
-    EXPECT_NEAR (osc.renderWave (0.0, 0.01), 0.0f, 1e-7f);   // both sides meet at the wrap
+    EXPECT_NEAR (osc.renderWave (0.0, 0.01), 0.0f, 1e-7f); // both sides meet at the wrap
 
     // Triangle starts at +1, is -1 half-way; square is -1 from the half.
     osc.wave = OrvikOscillator::triangle;
@@ -218,7 +217,7 @@ TEST (OrvikOscillatorWaves, PolynomialSineMatchesTheLibrarySine)
     EXPECT_EQ (cycleSine (0.0), 0.0);
     EXPECT_NEAR (cycleSine (0.25), 1.0, 1e-15);
     EXPECT_NEAR (cycleSine (0.75), -1.0, 1e-15);
-    EXPECT_NEAR (cycleSine (-0.25), -1.0, 1e-15);   // wrapped into the cycle
+    EXPECT_NEAR (cycleSine (-0.25), -1.0, 1e-15); // wrapped into the cycle
     EXPECT_NEAR (cycleSine (3.125), std::sqrt (0.5), 1e-15);
 }
 
@@ -226,12 +225,12 @@ TEST (OrvikOscillatorWaves, GainTableGivesEqualRms)
 {
     // With the table gains every wave (pulse at width 0.5) has the RMS of a
     // full-scale saw, 1 / sqrt (3).
-    const int codes[] = { OrvikOscillator::sine, OrvikOscillator::triangle, OrvikOscillator::saw,
-                          OrvikOscillator::square, OrvikOscillator::noise, OrvikOscillator::pulse };
+    const int codes[] = { OrvikOscillator::sine,   OrvikOscillator::triangle, OrvikOscillator::saw,
+                          OrvikOscillator::square, OrvikOscillator::noise,    OrvikOscillator::pulse };
 
     for (const auto code : codes)
     {
-        auto osc = makeOscillator (code, 88200.0, 100.0);   // 882 samples a cycle
+        auto osc = makeOscillator (code, 88200.0, 100.0); // 882 samples a cycle
         const auto signal = render (osc, 882 * 200);
 
         double sumSquares = 0;
@@ -287,8 +286,7 @@ TEST (OrvikOscillatorNoise, IgnoresPitchAndEachCopyHasItsOwnGenerator)
 TEST (OrvikOscillatorPhase, ExtremeStepsStayInsideTheCycle)
 {
     // Steps of a whole cycle or more, negative steps and huge or tiny ones.
-    const double factors[] = { 1.0, 1.5, 37.25, 1.0e6, 1.0e12, 1.0e300,
-                               -0.3, -5.7, -1.0e12, -1.0e300, 1.0e-300, 0.0 };
+    const double factors[] = { 1.0, 1.5, 37.25, 1.0e6, 1.0e12, 1.0e300, -0.3, -5.7, -1.0e12, -1.0e300, 1.0e-300, 0.0 };
     const int codes[] = { OrvikOscillator::sine, OrvikOscillator::triangle, OrvikOscillator::saw,
                           OrvikOscillator::square, OrvikOscillator::pulse };
 
@@ -331,7 +329,7 @@ TEST (OrvikOscillatorPhase, ExtremeStepsStayInsideTheCycle)
 TEST (OrvikOscillatorSync, SlaveRepeatsWithTheMastersPeriod)
 {
     constexpr double sampleRate = 88200.0;
-    constexpr int masterPeriod = 200;   // 441 Hz
+    constexpr int masterPeriod = 200; // 441 Hz
 
     for (const auto slaveWave : { OrvikOscillator::saw, OrvikOscillator::sine, OrvikOscillator::pulse })
     {
@@ -360,18 +358,18 @@ TEST (OrvikOscillatorSync, SlaveRepeatsWithTheMastersPeriod)
         }
 
         EXPECT_LT (maxDiff, 1e-4);
-        EXPECT_GT (maxFreeDiff, 0.1);   // without sync it does not repeat
+        EXPECT_GT (maxFreeDiff, 0.1); // without sync it does not repeat
     }
 }
 
 TEST (OrvikOscillatorSync, ResetCarriesTheFractionSinceTheMastersWrap)
 {
-    auto master = makeOscillator (OrvikOscillator::saw, 1000.0, 300.0);   // step 0.3
-    auto slave = makeOscillator (OrvikOscillator::saw, 1000.0, 50.0);     // step 0.05
+    auto master = makeOscillator (OrvikOscillator::saw, 1000.0, 300.0); // step 0.3
+    auto slave = makeOscillator (OrvikOscillator::saw, 1000.0, 50.0); // step 0.05
 
     master.phase = 0.8;
     slave.phase = 0.4;
-    master.step (1.0);   // 0.8 + 0.3 -> 0.1, 1/3 of a sample past the wrap
+    master.step (1.0); // 0.8 + 0.3 -> 0.1, 1/3 of a sample past the wrap
     slave.step (1.0);
     ASSERT_TRUE (master.wrapped);
 
@@ -407,12 +405,23 @@ TEST (OrvikOscillatorSync, NoiseMasterNeverSyncs)
 //==============================================================================
 TEST (UnisonLayoutTest, CopyCountFromParameterAndModulation)
 {
-    struct Case { float parameter, modulation; int expected; };
+    struct Case
+    {
+        float parameter, modulation;
+        int expected;
+    };
 
     const Case cases[] = {
-        { 8.0f, 0.5f, 8 },   { 1.0f, -1.0f, 1 }, { 3.0f, 0.3f, 5 },  { 4.0f, -0.2f, 3 },
-        { 4.0f, 0.12f, 4 },  { 4.0f, -0.12f, 4 }, { 2.9f, 0.0f, 2 },  { 1.0f, 12.0f, 8 },
-        { 8.0f, -1.0e9f, 1 }, { 8.0f, 1.0e9f, 8 },
+        { 8.0f, 0.5f, 8 },
+        { 1.0f, -1.0f, 1 },
+        { 3.0f, 0.3f, 5 },
+        { 4.0f, -0.2f, 3 },
+        { 4.0f, 0.12f, 4 },
+        { 4.0f, -0.12f, 4 },
+        { 2.9f, 0.0f, 2 },
+        { 1.0f, 12.0f, 8 },
+        { 8.0f, -1.0e9f, 1 },
+        { 8.0f, 1.0e9f, 8 },
         { 5.0f, std::numeric_limits<float>::quiet_NaN(), 5 },
     };
 
@@ -427,12 +436,16 @@ TEST (UnisonLayoutTest, CopyCountFromParameterAndModulation)
 
 TEST (UnisonLayoutTest, PositionsRatiosPansAndGain)
 {
-    struct Case { int count; double detune; float spread, pan; };
+    struct Case
+    {
+        int count;
+        double detune;
+        float spread, pan;
+    };
 
     const Case cases[] = {
-        { 1, 50.0, 1.0f, 0.0f },  { 2, 30.0, 0.0f, 0.3f }, { 2, 100.0, 1.0f, 0.0f },
-        { 3, 0.0, 0.5f, -0.2f },  { 5, 200.0, 0.7f, 0.1f }, { 8, 77.0, 1.0f, 0.0f },
-        { 8, 12.5, 0.25f, -1.0f },
+        { 1, 50.0, 1.0f, 0.0f },  { 2, 30.0, 0.0f, 0.3f }, { 2, 100.0, 1.0f, 0.0f },  { 3, 0.0, 0.5f, -0.2f },
+        { 5, 200.0, 0.7f, 0.1f }, { 8, 77.0, 1.0f, 0.0f }, { 8, 12.5, 0.25f, -1.0f },
     };
 
     for (const auto& c : cases)
@@ -453,13 +466,13 @@ TEST (UnisonLayoutTest, PositionsRatiosPansAndGain)
             EXPECT_DOUBLE_EQ (layout.ratio[u], std::pow (2.0, c.detune * pos / 1200.0));
 
             const auto l = layout.panLeft[1][u], r = layout.panRight[1][u];
-            EXPECT_NEAR (l * l + r * r, 1.0f, 1e-6f);   // constant power
+            EXPECT_NEAR (l * l + r * r, 1.0f, 1e-6f); // constant power
 
             const auto x = juce::jlimit (-1.0, 1.0, 2.0 * pos * c.spread + c.pan);
             EXPECT_NEAR (std::atan2 (r, l), (x + 1.0) * juce::MathConstants<double>::pi / 4.0, 1e-6);
         }
 
-        if (c.count > 1)   // the copies span the whole detune, centred on the note
+        if (c.count > 1) // the copies span the whole detune, centred on the note
         {
             EXPECT_NEAR (1200.0 * std::log2 (layout.ratio[c.count - 1] / layout.ratio[0]), c.detune, 1e-9);
             EXPECT_NEAR (layout.ratio[0] * layout.ratio[c.count - 1], 1.0, 1e-12);

@@ -9,7 +9,7 @@
 namespace art
 {
 // Paints one sprite at its stored pixel size.
-juce::Image renderElement(const Element&);
+juce::Image renderElement (const Element&);
 
 struct RenderedSprite
 {
@@ -19,9 +19,9 @@ struct RenderedSprite
 
 // Paints and encodes every sprite of the sheet, on several threads; the
 // result is in sheet order and does not depend on the number of threads.
-std::vector<RenderedSprite> renderSheet(int threads);
+std::vector<RenderedSprite> renderSheet (int threads);
 
 // The sprite archive: layout file, font and pictures, with fixed timestamps,
 // so that the same inputs always give the same bytes.
-juce::MemoryBlock buildArchive(const std::vector<RenderedSprite>&, const juce::MemoryBlock& font);
+juce::MemoryBlock buildArchive (const std::vector<RenderedSprite>&, const juce::MemoryBlock& font);
 } // namespace art

@@ -7,17 +7,17 @@
 // fixed; the artwork only decides how the controls look.
 namespace art::scene
 {
-inline constexpr float oscRowStep = 1146.73f;  // oscillator rows are redrawn this far apart
-inline constexpr float oscOffRow = 2293.46f;   // the switched-off block is drawn for the third row
-inline constexpr float lfoStep = 987.0f;       // LFO 2 sits this far right of LFO 1
+inline constexpr float oscRowStep = 1146.73f; // oscillator rows are redrawn this far apart
+inline constexpr float oscOffRow = 2293.46f; // the switched-off block is drawn for the third row
+inline constexpr float lfoStep = 987.0f; // LFO 2 sits this far right of LFO 1
 inline constexpr float matrixColumnStep = 908.0f;
 
 struct KnobSite
 {
     const char* indicator; // indicator stem (without "_ON"/"_OFF")
-    float x, y;            // centre
-    float radius;          // reach of the control, scale included
-    float halfSweep;       // degrees either side of twelve o'clock
+    float x, y; // centre
+    float radius; // reach of the control, scale included
+    float halfSweep; // degrees either side of twelve o'clock
 };
 
 // The machined body fills this much of a control's reach; the scale the rest.
@@ -70,7 +70,7 @@ inline constexpr KnobSite knobSites[] = {
 };
 
 // The knob site whose indicator stem starts `name`, or null.
-const KnobSite* findKnob(const juce::String& name);
+const KnobSite* findKnob (const juce::String& name);
 
 // Fader tracks: ends at the lowest and the highest value.
 inline constexpr float adsrX[] { 2705, 2802, 2899, 2996 };
@@ -88,14 +88,14 @@ struct ValueWindow
 };
 
 inline constexpr ValueWindow oscWindows[] {
-    { 827, 1388, 62, 46 }, { 1012, 1388, 62, 46 }, { 1198, 1390, 62, 46 },
+    { 827, 1388, 62, 46 },  { 1012, 1388, 62, 46 }, { 1198, 1390, 62, 46 },
     { 1384, 1388, 62, 46 }, { 1569, 1389, 62, 46 }, { 783, 433, 66, 46 },
 };
 inline constexpr ValueWindow tuneWindows[] { { 4667, 413, 82, 52 }, { 4965, 413, 82, 52 }, { 5264, 413, 82, 52 } };
 inline constexpr ValueWindow delayWindow { 4675, 3158, 114, 46 };
 inline constexpr ValueWindow stackWindow { 5421, 3850, 66, 48 };
 
-juce::Rectangle<float> windowArea(const ValueWindow&);
+juce::Rectangle<float> windowArea (const ValueWindow&);
 
 // The oscillator wave keys of row 1, in wave order Sine, Triangle, Saw, Square, Noise, Pulse.
 inline constexpr float oscKeyW = 230, oscKeyH = 141;

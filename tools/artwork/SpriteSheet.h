@@ -12,7 +12,7 @@
 namespace art
 {
 // Paints a sprite in canvas units; the caller maps the canvas onto the picture.
-using Painter = std::function<void(juce::Graphics&)>;
+using Painter = std::function<void (juce::Graphics&)>;
 
 struct Element
 {
@@ -36,7 +36,7 @@ struct Section
 const std::vector<Section>& spriteSheet();
 
 // The element of that name, or null.
-const Element* findElement(const juce::String& name);
+const Element* findElement (const juce::String& name);
 
 // The layout file "ui_layout.json" for the sheet.
 juce::String layoutJson();

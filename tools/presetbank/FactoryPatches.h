@@ -10,9 +10,9 @@ namespace zelv::bank
 // One parameter in plain units, or a choice by its text.
 struct Setting
 {
-    Setting(const char* parameterId, double plainValue) : id(parameterId), value((float) plainValue) {}
-    Setting(const char* parameterId, int plainValue) : id(parameterId), value((float) plainValue) {}
-    Setting(const char* parameterId, const char* choiceText) : id(parameterId), text(choiceText) {}
+    Setting (const char* parameterId, double plainValue) : id (parameterId), value ((float) plainValue) {}
+    Setting (const char* parameterId, int plainValue) : id (parameterId), value ((float) plainValue) {}
+    Setting (const char* parameterId, const char* choiceText) : id (parameterId), text (choiceText) {}
 
     const char* id;
     float value = 0.0f;

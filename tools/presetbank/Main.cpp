@@ -26,19 +26,19 @@ int usage()
     return 2;
 }
 
-juce::File absolute(const char* path)
+juce::File absolute (const char* path)
 {
-    return juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(path));
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path));
 }
 } // namespace
 
-int main(int argc, char** argv)
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
-    if (argc == 3 && juce::String(argv[1]) == "author")
+    if (argc == 3 && juce::String (argv[1]) == "author")
     {
-        const auto result = zelv::bank::authorFactoryBank(absolute(argv[2]));
+        const auto result = zelv::bank::authorFactoryBank (absolute (argv[2]));
         if (result.failed())
         {
             std::cerr << "presetbank: " << result.getErrorMessage() << "\n";
@@ -47,9 +47,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    if (argc == 4 && juce::String(argv[1]) == "pack")
+    if (argc == 4 && juce::String (argv[1]) == "pack")
     {
-        const auto result = zelv::bank::packFactoryBank(absolute(argv[3]), absolute(argv[2]));
+        const auto result = zelv::bank::packFactoryBank (absolute (argv[3]), absolute (argv[2]));
         if (result.failed())
         {
             std::cerr << "presetbank: " << result.getErrorMessage() << "\n";
@@ -58,9 +58,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    if (argc == 3 && juce::String(argv[1]) == "levels")
+    if (argc == 3 && juce::String (argv[1]) == "levels")
     {
-        const auto result = zelv::bank::printBankLevels(absolute(argv[2]));
+        const auto result = zelv::bank::printBankLevels (absolute (argv[2]));
         if (result.failed())
         {
             std::cerr << "presetbank: " << result.getErrorMessage() << "\n";

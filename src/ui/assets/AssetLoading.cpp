@@ -17,12 +17,12 @@ namespace
 // on very deep documents; a layout is a few levels deep.
 constexpr int maxLayoutNesting = 64;
 
-bool nestingWithin(const juce::String& text, int limit)
+bool nestingWithin (const juce::String& text, int limit)
 {
     int depth = 0;
     bool inString = false, escaped = false;
 
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const juce::juce_wchar c = *p;
         if (inString)
@@ -48,7 +48,7 @@ bool nestingWithin(const juce::String& text, int limit)
 }
 
 // A number or numeric string as a finite float; anything else is 0.
-float coordinate(const juce::var& v)
+float coordinate (const juce::var& v)
 {
     double d = 0.0;
     if (v.isInt() || v.isInt64() || v.isDouble())
@@ -57,7 +57,7 @@ float coordinate(const juce::var& v)
         d = v.toString().getDoubleValue();
 
     const float f = (float) d;
-    return std::isfinite(d) && std::isfinite(f) ? f : 0.0f;
+    return std::isfinite (d) && std::isfinite (f) ? f : 0.0f;
 }
 
 //==============================================================================
@@ -69,15 +69,16 @@ struct PictureSize
     juce::int64 width = 0, height = 0;
 };
 
-PictureSize pngSize(const juce::uint8* d, size_t n)
+PictureSize pngSize (const juce::uint8* d, size_t n)
 {
     static const juce::uint8 signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
-    if (n < 24 || std::memcmp(d, signature, 8) != 0 || std::memcmp(d + 12, "IHDR", 4) != 0)
+    if (n < 24 || std::memcmp (d, signature, 8) != 0 || std::memcmp (d + 12, "IHDR", 4) != 0)
         return {};
-    return { true, (juce::int64) juce::ByteOrder::bigEndianInt(d + 16), (juce::int64) juce::ByteOrder::bigEndianInt(d + 20) };
+    return { true, (juce::int64) juce::ByteOrder::bigEndianInt (d + 16),
+             (juce::int64) juce::ByteOrder::bigEndianInt (d + 20) };
 }
 
-PictureSize jpegSize(const juce::uint8* d, size_t n)
+PictureSize jpegSize (const juce::uint8* d, size_t n)
 {
     if (n < 4 || d[0] != 0xff || d[1] != 0xd8)
         return {};
@@ -98,15 +99,14 @@ PictureSize jpegSize(const juce::uint8* d, size_t n)
         if (marker == 0xd9 || marker == 0xda || i + 2 > n)
             break; // image data before any frame header
 
-        const size_t length = juce::ByteOrder::bigEndianShort(d + i);
-        const bool frameHeader = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8
-                              && marker != 0xcc;
+        const size_t length = juce::ByteOrder::bigEndianShort (d + i);
+        const bool frameHeader = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
         if (frameHeader)
         {
             if (i + 7 > n)
                 break;
-            return { true, (juce::int64) juce::ByteOrder::bigEndianShort(d + i + 5),
-                     (juce::int64) juce::ByteOrder::bigEndianShort(d + i + 3) };
+            return { true, (juce::int64) juce::ByteOrder::bigEndianShort (d + i + 5),
+                     (juce::int64) juce::ByteOrder::bigEndianShort (d + i + 3) };
         }
         if (length < 2)
             break;
@@ -116,9 +116,9 @@ PictureSize jpegSize(const juce::uint8* d, size_t n)
     return { true, 0, 0 }; // no frame: the decoder cannot read it either
 }
 
-PictureSize gifSize(const juce::uint8* d, size_t n)
+PictureSize gifSize (const juce::uint8* d, size_t n)
 {
-    if (n < 13 || (std::memcmp(d, "GIF87a", 6) != 0 && std::memcmp(d, "GIF89a", 6) != 0))
+    if (n < 13 || (std::memcmp (d, "GIF87a", 6) != 0 && std::memcmp (d, "GIF89a", 6) != 0))
         return {};
 
     // The decoder sizes its picture from the first image descriptor.
@@ -140,115 +140,115 @@ PictureSize gifSize(const juce::uint8* d, size_t n)
         {
             if (i + 9 > n)
                 break;
-            return { true, (juce::int64) juce::ByteOrder::littleEndianShort(d + i + 4),
-                     (juce::int64) juce::ByteOrder::littleEndianShort(d + i + 6) };
+            return { true, (juce::int64) juce::ByteOrder::littleEndianShort (d + i + 4),
+                     (juce::int64) juce::ByteOrder::littleEndianShort (d + i + 6) };
         }
     }
 
     return { true, 0, 0 };
 }
 
-bool sizeAcceptable(const void* data, size_t size)
+bool sizeAcceptable (const void* data, size_t size)
 {
-    const auto* d = static_cast<const juce::uint8*>(data);
+    const auto* d = static_cast<const juce::uint8*> (data);
     for (auto sniff : { pngSize, jpegSize, gifSize })
     {
-        const PictureSize s = sniff(d, size);
+        const PictureSize s = sniff (d, size);
         if (s.known)
             return s.width > 0 && s.height > 0 && s.width <= maxPictureSide && s.height <= maxPictureSide
-                && s.width * s.height <= maxPicturePixels;
+                   && s.width * s.height <= maxPicturePixels;
     }
     return true; // not a format we know the header of: the decoder refuses it
 }
 } // namespace
 
 //==============================================================================
-std::vector<LayoutElement> parseLayout(const juce::MemoryBlock& json)
+std::vector<LayoutElement> parseLayout (const juce::MemoryBlock& json)
 {
     std::vector<LayoutElement> elements;
 
-    const juce::String text = juce::String::fromUTF8(static_cast<const char*>(json.getData()), (int) json.getSize());
-    if (text.isEmpty() || !nestingWithin(text, maxLayoutNesting))
+    const juce::String text = juce::String::fromUTF8 (static_cast<const char*> (json.getData()), (int) json.getSize());
+    if (text.isEmpty() || ! nestingWithin (text, maxLayoutNesting))
         return elements;
 
-    const juce::var root = juce::JSON::parse(text);
-    const juce::var sections = root.getProperty("sections", {});
+    const juce::var root = juce::JSON::parse (text);
+    const juce::var sections = root.getProperty ("sections", {});
     auto* sectionList = sections.getDynamicObject();
     if (sectionList == nullptr)
         return elements;
 
     for (const auto& section : sectionList->getProperties())
     {
-        auto* elementList = section.value.getProperty("elements", {}).getDynamicObject();
+        auto* elementList = section.value.getProperty ("elements", {}).getDynamicObject();
         if (elementList == nullptr)
             continue;
 
         for (const auto& element : elementList->getProperties())
         {
             const juce::var& e = element.value;
-            elements.push_back({ element.name.toString(), e.getProperty("file", {}).toString(),
-                                 coordinate(e.getProperty("x", {})), coordinate(e.getProperty("y", {})),
-                                 coordinate(e.getProperty("w", {})), coordinate(e.getProperty("h", {})) });
+            elements.push_back ({ element.name.toString(), e.getProperty ("file", {}).toString(),
+                                  coordinate (e.getProperty ("x", {})), coordinate (e.getProperty ("y", {})),
+                                  coordinate (e.getProperty ("w", {})), coordinate (e.getProperty ("h", {})) });
         }
     }
 
     return elements;
 }
 
-juce::MemoryBlock readMember(juce::ZipFile& archive, const juce::String& name)
+juce::MemoryBlock readMember (juce::ZipFile& archive, const juce::String& name)
 {
     juce::MemoryBlock block;
-    const int index = archive.getIndexOfFileName(name, false);
+    const int index = archive.getIndexOfFileName (name, false);
     if (index < 0)
         return block;
 
-    if (std::unique_ptr<juce::InputStream> stream { archive.createStreamForEntry(index) })
-        stream->readIntoMemoryBlock(block);
+    if (std::unique_ptr<juce::InputStream> stream { archive.createStreamForEntry (index) })
+        stream->readIntoMemoryBlock (block);
 
     return block;
 }
 
-ArchiveContents readArchive(const void* archiveData, size_t archiveSize)
+ArchiveContents readArchive (const void* archiveData, size_t archiveSize)
 {
     ArchiveContents contents;
     if (archiveData == nullptr || archiveSize == 0)
         return contents;
 
-    juce::MemoryInputStream stream(archiveData, archiveSize, false);
-    juce::ZipFile archive(stream);
+    juce::MemoryInputStream stream (archiveData, archiveSize, false);
+    juce::ZipFile archive (stream);
 
-    contents.font = readMember(archive, fontMemberName);
-    contents.elements = parseLayout(readMember(archive, layoutMemberName));
+    contents.font = readMember (archive, fontMemberName);
+    contents.elements = parseLayout (readMember (archive, layoutMemberName));
 
     std::map<juce::String, size_t> pictureIndex;
     for (const LayoutElement& element : contents.elements)
     {
-        auto [entry, isNew] = pictureIndex.emplace(element.file, contents.pictures.size());
+        auto [entry, isNew] = pictureIndex.emplace (element.file, contents.pictures.size());
         if (isNew)
-            contents.pictures.push_back(readMember(archive, element.file));
-        contents.pictureOfElement.push_back(entry->second);
+            contents.pictures.push_back (readMember (archive, element.file));
+        contents.pictureOfElement.push_back (entry->second);
     }
 
     return contents;
 }
 
-juce::Typeface::Ptr makeTypeface(const juce::MemoryBlock& fontData)
+juce::Typeface::Ptr makeTypeface (const juce::MemoryBlock& fontData)
 {
-    if (!looksLikeUsableFont(fontData.getData(), fontData.getSize()))
+    if (! looksLikeUsableFont (fontData.getData(), fontData.getSize()))
         return {};
-    return juce::Typeface::createSystemTypefaceFor(fontData.getData(), fontData.getSize());
+    return juce::Typeface::createSystemTypefaceFor (fontData.getData(), fontData.getSize());
 }
 
-juce::Image decodePicture(const void* data, size_t size)
+juce::Image decodePicture (const void* data, size_t size)
 {
-    if (data == nullptr || size < 5 || !sizeAcceptable(data, size))
+    if (data == nullptr || size < 5 || ! sizeAcceptable (data, size))
         return {};
 
     try
     {
-        if (takenForPng(data, size))
-            return decodePng(data, size);
-        return juce::ImageFileFormat::loadFrom(data, size);
+        if (takenForPng (data, size))
+            return decodePng (data, size);
+        return juce::ImageFileFormat::loadFrom (data, size);
     }
     catch (...)
     {
@@ -256,33 +256,34 @@ juce::Image decodePicture(const void* data, size_t size)
     }
 }
 
-std::vector<juce::Image> decodePictures(const std::vector<juce::MemoryBlock>& blocks)
+std::vector<juce::Image> decodePictures (const std::vector<juce::MemoryBlock>& blocks)
 {
-    std::vector<juce::Image> pictures(blocks.size());
+    std::vector<juce::Image> pictures (blocks.size());
 
     // biggest first, so the background does not finish last on its own
-    std::vector<size_t> order(blocks.size());
-    std::iota(order.begin(), order.end(), size_t { 0 });
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return blocks[a].getSize() > blocks[b].getSize(); });
+    std::vector<size_t> order (blocks.size());
+    std::iota (order.begin(), order.end(), size_t { 0 });
+    std::stable_sort (order.begin(), order.end(),
+                      [&] (size_t a, size_t b) { return blocks[a].getSize() > blocks[b].getSize(); });
 
     std::atomic<size_t> next { 0 };
-    const auto work = [&] {
+    const auto work = [&]
+    {
         for (size_t i = next++; i < order.size(); i = next++)
         {
             const juce::MemoryBlock& block = blocks[order[i]];
-            pictures[order[i]] = decodePicture(block.getData(), block.getSize());
+            pictures[order[i]] = decodePicture (block.getData(), block.getSize());
         }
     };
 
-    const size_t numThreads = std::min<size_t>({ (size_t) juce::jmax(1, juce::SystemStats::getNumCpus()),
-                                                 size_t { 8 }, order.size() });
+    const size_t numThreads =
+        std::min<size_t> ({ (size_t) juce::jmax (1, juce::SystemStats::getNumCpus()), size_t { 8 }, order.size() });
     std::vector<std::thread> helpers;
     for (size_t t = 1; t < numThreads; ++t)
     {
         try
         {
-            helpers.emplace_back(work);
+            helpers.emplace_back (work);
         }
         catch (...)
         {
@@ -297,14 +298,14 @@ std::vector<juce::Image> decodePictures(const std::vector<juce::MemoryBlock>& bl
     return pictures;
 }
 
-std::map<juce::String, Sprite> placeSprites(const ArchiveContents& contents, const std::vector<juce::Image>& pictures)
+std::map<juce::String, Sprite> placeSprites (const ArchiveContents& contents, const std::vector<juce::Image>& pictures)
 {
     std::map<juce::String, Sprite> sprites;
 
     for (size_t i = 0; i < contents.elements.size(); ++i)
     {
         const juce::Image& picture = pictures[contents.pictureOfElement[i]];
-        if (!picture.isValid())
+        if (! picture.isValid())
             continue;
 
         const LayoutElement& e = contents.elements[i];

@@ -23,38 +23,37 @@ struct LayoutElement
 };
 
 // The elements of all sections in file order. Unreadable layouts give none.
-std::vector<LayoutElement> parseLayout(const juce::MemoryBlock& json);
+std::vector<LayoutElement> parseLayout (const juce::MemoryBlock& json);
 
 // The whole member whose full name equals `name` exactly (the first such entry
 // in archive order); empty when there is none or it cannot be read.
-juce::MemoryBlock readMember(juce::ZipFile& archive, const juce::String& name);
+juce::MemoryBlock readMember (juce::ZipFile& archive, const juce::String& name);
 
 struct ArchiveContents
 {
     juce::MemoryBlock font;
     std::vector<LayoutElement> elements;
     std::vector<juce::MemoryBlock> pictures; // one per distinct picture member
-    std::vector<size_t> pictureOfElement;    // index into `pictures` for each element
+    std::vector<size_t> pictureOfElement; // index into `pictures` for each element
 };
 
 // Reads the font, the layout and every picture member the layout names.
-ArchiveContents readArchive(const void* archiveData, size_t archiveSize);
+ArchiveContents readArchive (const void* archiveData, size_t archiveSize);
 
 // Null unless the bytes pass the font check and the platform opens them.
-juce::Typeface::Ptr makeTypeface(const juce::MemoryBlock& fontData);
+juce::Typeface::Ptr makeTypeface (const juce::MemoryBlock& fontData);
 
 // A picture from PNG, JPEG or GIF bytes; invalid for fewer than 5 bytes,
 // unrecognised or broken data, or a picture too large to hold.
-juce::Image decodePicture(const void* data, size_t size);
+juce::Image decodePicture (const void* data, size_t size);
 
 // Decodes every block, on several threads; returns when all are done. The
 // result is the same as decoding them one by one.
-std::vector<juce::Image> decodePictures(const std::vector<juce::MemoryBlock>& blocks);
+std::vector<juce::Image> decodePictures (const std::vector<juce::MemoryBlock>& blocks);
 
 // The layout sprites: each element whose picture decoded, later elements
 // replacing earlier ones of the same name.
-std::map<juce::String, Sprite> placeSprites(const ArchiveContents& contents,
-                                            const std::vector<juce::Image>& pictures);
+std::map<juce::String, Sprite> placeSprites (const ArchiveContents& contents, const std::vector<juce::Image>& pictures);
 
 // Largest picture accepted, in pixels (the background is 5700 x 4200).
 inline constexpr juce::int64 maxPicturePixels = 64 * 1024 * 1024;

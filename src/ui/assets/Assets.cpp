@@ -5,31 +5,24 @@
 
 namespace zelv
 {
-Assets::Assets()
-    : Assets(resources::spriteArchive().data, resources::spriteArchive().size)
+Assets::Assets() : Assets (resources::spriteArchive().data, resources::spriteArchive().size) {}
+
+Assets::Assets (const void* archiveData, size_t archiveSize) : Assets (load (archiveData, archiveSize)) {}
+
+Assets::Assets (Contents&& contents) : sprites (std::move (contents.sprites)), typeface (std::move (contents.typeface))
 {
 }
 
-Assets::Assets(const void* archiveData, size_t archiveSize)
-    : Assets(load(archiveData, archiveSize))
-{
-}
-
-Assets::Assets(Contents&& contents)
-    : sprites(std::move(contents.sprites)), typeface(std::move(contents.typeface))
-{
-}
-
-Assets::Contents Assets::load(const void* archiveData, size_t archiveSize)
+Assets::Contents Assets::load (const void* archiveData, size_t archiveSize)
 {
     Contents contents;
 
     try
     {
-        const assetload::ArchiveContents archive = assetload::readArchive(archiveData, archiveSize);
-        contents.typeface = assetload::makeTypeface(archive.font);
-        contents.sprites = assetload::placeSprites(archive, assetload::decodePictures(archive.pictures));
-        derived::addDerivedSprites(contents.sprites);
+        const assetload::ArchiveContents archive = assetload::readArchive (archiveData, archiveSize);
+        contents.typeface = assetload::makeTypeface (archive.font);
+        contents.sprites = assetload::placeSprites (archive, assetload::decodePictures (archive.pictures));
+        derived::addDerivedSprites (contents.sprites);
     }
     catch (...)
     {

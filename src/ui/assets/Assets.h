@@ -11,7 +11,7 @@ namespace zelv
 // Copies share the picture.
 struct Sprite
 {
-    juce::Image image;              // as decoded; drawn stretched to the rectangle
+    juce::Image image; // as decoded; drawn stretched to the rectangle
     float x = 0, y = 0, w = 0, h = 0; // canvas units, origin top left
 };
 
@@ -28,7 +28,7 @@ public:
 
     // Reads the given sprite archive (a ZIP). The bytes are only used during
     // construction. Bad data never throws: what cannot be read is left out.
-    Assets(const void* archiveData, size_t archiveSize);
+    Assets (const void* archiveData, size_t archiveSize);
 
     // Keyed by sprite name (case-sensitive): layout sprites whose picture
     // decoded, then the derived sprites.
@@ -44,9 +44,9 @@ private:
         juce::Typeface::Ptr typeface;
     };
 
-    explicit Assets(Contents&&);
-    static Contents load(const void* archiveData, size_t archiveSize);
+    explicit Assets (Contents&&);
+    static Contents load (const void* archiveData, size_t archiveSize);
 
-    JUCE_DECLARE_NON_COPYABLE(Assets)
+    JUCE_DECLARE_NON_COPYABLE (Assets)
 };
 } // namespace zelv

@@ -9,5 +9,5 @@ namespace zelv
 // directory, every table inside the data, the tables a scalable font needs and
 // a usable Unicode character map. JUCE on Linux crashes on fonts FreeType
 // cannot open, so fonts are checked before they are handed over.
-bool looksLikeUsableFont(const void* data, size_t size) noexcept;
+bool looksLikeUsableFont (const void* data, size_t size) noexcept;
 } // namespace zelv

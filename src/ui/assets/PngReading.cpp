@@ -17,14 +17,15 @@ constexpr uint8_t signature[] = { 0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a };
 constexpr uint32_t maxChunkLength = 0x7fffffffu;
 constexpr uint32_t maxAncillaryLength = 8000000u; // the PNG library's default chunk limit
 
-uint32_t readU32(const uint8_t* p) noexcept
+uint32_t readU32 (const uint8_t* p) noexcept
 {
     return ((uint32_t) p[0] << 24) | ((uint32_t) p[1] << 16) | ((uint32_t) p[2] << 8) | (uint32_t) p[3];
 }
 
 const std::array<uint32_t, 256>& crcTable() noexcept
 {
-    static const std::array<uint32_t, 256> table = [] {
+    static const std::array<uint32_t, 256> table = []
+    {
         std::array<uint32_t, 256> t {};
         for (uint32_t n = 0; n < 256; ++n)
         {
@@ -38,7 +39,7 @@ const std::array<uint32_t, 256>& crcTable() noexcept
     return table;
 }
 
-uint32_t crcOf(const uint8_t* p, size_t n) noexcept
+uint32_t crcOf (const uint8_t* p, size_t n) noexcept
 {
     const auto& table = crcTable();
     uint32_t c = 0xffffffffu;
@@ -54,21 +55,15 @@ struct Chunk
     uint32_t length;
 };
 
-constexpr uint32_t typeOf(const char (&t)[5]) noexcept
+constexpr uint32_t typeOf (const char (&t)[5]) noexcept
 {
-    return ((uint32_t) (uint8_t) t[0] << 24) | ((uint32_t) (uint8_t) t[1] << 16)
-         | ((uint32_t) (uint8_t) t[2] << 8) | (uint32_t) (uint8_t) t[3];
+    return ((uint32_t) (uint8_t) t[0] << 24) | ((uint32_t) (uint8_t) t[1] << 16) | ((uint32_t) (uint8_t) t[2] << 8)
+           | (uint32_t) (uint8_t) t[3];
 }
 
-bool isLetter(uint8_t c) noexcept
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool isLetter (uint8_t c) noexcept { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool isCritical(uint32_t type) noexcept
-{
-    return ((type >> 24) & 0x20u) == 0;
-}
+bool isCritical (uint32_t type) noexcept { return ((type >> 24) & 0x20u) == 0; }
 
 struct Header
 {
@@ -80,12 +75,18 @@ struct Header
     {
         switch (colourType)
         {
-            case 0: return 1;
-            case 2: return 3;
-            case 3: return 1;
-            case 4: return 2;
-            case 6: return 4;
-            default: return 0;
+            case 0:
+                return 1;
+            case 2:
+                return 3;
+            case 3:
+                return 1;
+            case 4:
+                return 2;
+            case 6:
+                return 4;
+            default:
+                return 0;
         }
     }
 
@@ -95,16 +96,20 @@ struct Header
             return false;
         switch (colourType)
         {
-            case 0: return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16;
-            case 3: return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
+            case 0:
+                return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8 || bitDepth == 16;
+            case 3:
+                return bitDepth == 1 || bitDepth == 2 || bitDepth == 4 || bitDepth == 8;
             case 2:
             case 4:
-            case 6: return bitDepth == 8 || bitDepth == 16;
-            default: return false;
+            case 6:
+                return bitDepth == 8 || bitDepth == 16;
+            default:
+                return false;
         }
     }
 
-    uint64_t rowBytes(uint64_t pixels) const noexcept
+    uint64_t rowBytes (uint64_t pixels) const noexcept
     {
         return (pixels * (uint64_t) channels() * (uint64_t) bitDepth + 7) / 8;
     }
@@ -112,11 +117,11 @@ struct Header
     // The PNG library refuses single image-data chunks longer than this.
     uint64_t maxImageChunkLength() const noexcept
     {
-        const uint64_t rowFactor = (uint64_t) width * (uint64_t) channels() * (bitDepth > 8 ? 2u : 1u) + 1
-                                 + (interlaced ? 6u : 0u);
+        const uint64_t rowFactor =
+            (uint64_t) width * (uint64_t) channels() * (bitDepth > 8 ? 2u : 1u) + 1 + (interlaced ? 6u : 0u);
         uint64_t limit = (uint64_t) height * rowFactor;
-        limit += 6 + 5 * (limit / std::min<uint64_t>(rowFactor, 32566) + 1);
-        return std::max<uint64_t>(std::min<uint64_t>(limit, maxChunkLength), maxAncillaryLength);
+        limit += 6 + 5 * (limit / std::min<uint64_t> (rowFactor, 32566) + 1);
+        return std::max<uint64_t> (std::min<uint64_t> (limit, maxChunkLength), maxAncillaryLength);
     }
 };
 
@@ -124,7 +129,7 @@ struct Header
 class ImageDataStream final : public juce::InputStream
 {
 public:
-    explicit ImageDataStream(const std::vector<Chunk>& c) : chunks(c)
+    explicit ImageDataStream (const std::vector<Chunk>& c) : chunks (c)
     {
         for (const auto& chunk : chunks)
             total += chunk.length;
@@ -133,17 +138,17 @@ public:
     juce::int64 getTotalLength() override { return (juce::int64) total; }
     bool isExhausted() override { return position >= total; }
     juce::int64 getPosition() override { return (juce::int64) position; }
-    bool setPosition(juce::int64) override { return false; }
+    bool setPosition (juce::int64) override { return false; }
 
-    int read(void* dest, int howMany) override
+    int read (void* dest, int howMany) override
     {
         int done = 0;
-        auto* out = static_cast<uint8_t*>(dest);
+        auto* out = static_cast<uint8_t*> (dest);
         while (done < howMany && index < chunks.size())
         {
             const Chunk& chunk = chunks[index];
-            const size_t n = std::min<size_t>((size_t) (howMany - done), chunk.length - offset);
-            std::memcpy(out + done, chunk.data + offset, n);
+            const size_t n = std::min<size_t> ((size_t) (howMany - done), chunk.length - offset);
+            std::memcpy (out + done, chunk.data + offset, n);
             done += (int) n;
             offset += n;
             position += n;
@@ -164,7 +169,7 @@ private:
 
 // Inflates the image data and checks that every row is there and starts with
 // a known filter (0 to 4).
-bool imageDataComplete(const Header& header, const std::vector<Chunk>& imageChunks)
+bool imageDataComplete (const Header& header, const std::vector<Chunk>& imageChunks)
 {
     struct Pass
     {
@@ -174,12 +179,12 @@ bool imageDataComplete(const Header& header, const std::vector<Chunk>& imageChun
     static const Pass adam7[] = { { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 },
                                   { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } };
 
-    ImageDataStream source(imageChunks);
-    juce::GZIPDecompressorInputStream inflater(&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    ImageDataStream source (imageChunks);
+    juce::GZIPDecompressorInputStream inflater (&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
 
     std::vector<uint8_t> row;
     const Pass* passes = header.interlaced ? adam7 : whole;
-    const size_t numPasses = header.interlaced ? std::size(adam7) : std::size(whole);
+    const size_t numPasses = header.interlaced ? std::size (adam7) : std::size (whole);
     for (size_t p = 0; p < numPasses; ++p)
     {
         const Pass& pass = passes[p];
@@ -188,10 +193,10 @@ bool imageDataComplete(const Header& header, const std::vector<Chunk>& imageChun
         if (w == 0 || h == 0)
             continue;
 
-        row.resize((size_t) (1 + header.rowBytes(w)));
+        row.resize ((size_t) (1 + header.rowBytes (w)));
         for (uint64_t y = 0; y < h; ++y)
         {
-            if (inflater.read(row.data(), (int) row.size()) != (int) row.size() || row[0] > 4)
+            if (inflater.read (row.data(), (int) row.size()) != (int) row.size() || row[0] > 4)
                 return false;
         }
     }
@@ -207,7 +212,7 @@ struct Structure
 
 // Undoes the row filter in place (row[0] is the filter type); false for an
 // unknown filter.
-bool unfilter(std::vector<uint8_t>& rowWithFilter, const std::vector<uint8_t>& previousWithFilter, size_t bpp) noexcept
+bool unfilter (std::vector<uint8_t>& rowWithFilter, const std::vector<uint8_t>& previousWithFilter, size_t bpp) noexcept
 {
     uint8_t* x = rowWithFilter.data() + 1;
     const uint8_t* up = previousWithFilter.data() + 1;
@@ -238,7 +243,7 @@ bool unfilter(std::vector<uint8_t>& rowWithFilter, const std::vector<uint8_t>& p
             {
                 const int a = x[i - bpp], b = up[i], c = up[i - bpp];
                 const int p = b - c, q = a - c;
-                const int pa = std::abs(p), pb = std::abs(q), pc = std::abs(p + q);
+                const int pa = std::abs (p), pb = std::abs (q), pc = std::abs (p + q);
                 x[i] = (uint8_t) (x[i] + ((pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c)));
             }
             return true;
@@ -248,66 +253,66 @@ bool unfilter(std::vector<uint8_t>& rowWithFilter, const std::vector<uint8_t>& p
 }
 } // namespace
 
-bool takenForPng(const void* data, size_t size) noexcept
+bool takenForPng (const void* data, size_t size) noexcept
 {
-    return data != nullptr && size >= 4 && std::memcmp(static_cast<const uint8_t*>(data) + 1, "PNG", 3) == 0;
+    return data != nullptr && size >= 4 && std::memcmp (static_cast<const uint8_t*> (data) + 1, "PNG", 3) == 0;
 }
 
 namespace
 {
 // Walks the chunks; false when the structure, a checksum, the header or the
 // palette would make the PNG library fail.
-bool readStructure(const void* data, size_t size, Structure& png)
+bool readStructure (const void* data, size_t size, Structure& png)
 {
-    if (data == nullptr || size < sizeof(signature) || std::memcmp(data, signature, sizeof(signature)) != 0)
+    if (data == nullptr || size < sizeof (signature) || std::memcmp (data, signature, sizeof (signature)) != 0)
         return false;
 
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    size_t at = sizeof(signature);
+    const auto* bytes = static_cast<const uint8_t*> (data);
+    size_t at = sizeof (signature);
     Header& header = png.header;
     std::vector<Chunk>& imageChunks = png.imageChunks;
     bool haveHeader = false, havePalette = false, haveEnd = false;
     bool imageDataStarted = false, imageDataEnded = false;
 
-    while (!haveEnd)
+    while (! haveEnd)
     {
         if (size - at < 12)
             return false;
 
-        const uint32_t length = readU32(bytes + at);
+        const uint32_t length = readU32 (bytes + at);
         const uint8_t* typeBytes = bytes + at + 4;
         if (length > maxChunkLength || size - at - 12 < length)
             return false;
         for (int i = 0; i < 4; ++i)
-            if (!isLetter(typeBytes[i]))
+            if (! isLetter (typeBytes[i]))
                 return false;
-        if (crcOf(typeBytes, 4 + (size_t) length) != readU32(typeBytes + 4 + length))
+        if (crcOf (typeBytes, 4 + (size_t) length) != readU32 (typeBytes + 4 + length))
             return false;
 
-        const Chunk chunk { readU32(typeBytes), typeBytes + 4, length };
+        const Chunk chunk { readU32 (typeBytes), typeBytes + 4, length };
         at += 12 + (size_t) length;
 
-        if (!haveHeader && chunk.type != typeOf("IHDR"))
+        if (! haveHeader && chunk.type != typeOf ("IHDR"))
             return false;
-        if (imageDataStarted && chunk.type != typeOf("IDAT"))
+        if (imageDataStarted && chunk.type != typeOf ("IDAT"))
             imageDataEnded = true;
 
         switch (chunk.type)
         {
-            case typeOf("IHDR"):
+            case typeOf ("IHDR"):
                 if (haveHeader || length != 13)
                     return false;
-                header.width = readU32(chunk.data);
-                header.height = readU32(chunk.data + 4);
+                header.width = readU32 (chunk.data);
+                header.height = readU32 (chunk.data + 4);
                 header.bitDepth = chunk.data[8];
                 header.colourType = chunk.data[9];
                 header.interlaced = chunk.data[12] == 1;
-                if (!header.valid() || chunk.data[10] != 0 || chunk.data[11] != 0 || chunk.data[12] > 1)
+                if (! header.valid() || chunk.data[10] != 0 || chunk.data[11] != 0 || chunk.data[12] > 1)
                     return false;
                 haveHeader = true;
                 break;
 
-            case typeOf("PLTE"):
+            case typeOf ("PLTE"):
             {
                 const uint32_t entries = length / 3;
                 if (havePalette || imageDataStarted || length % 3 != 0 || entries == 0 || entries > 256
@@ -318,26 +323,26 @@ bool readStructure(const void* data, size_t size, Structure& png)
                 break;
             }
 
-            case typeOf("IDAT"):
-                if (imageDataEnded || (header.colourType == 3 && !havePalette)
+            case typeOf ("IDAT"):
+                if (imageDataEnded || (header.colourType == 3 && ! havePalette)
                     || length > header.maxImageChunkLength())
                     return false;
                 imageDataStarted = true;
-                imageChunks.push_back(chunk);
+                imageChunks.push_back (chunk);
                 break;
 
-            case typeOf("IEND"):
-                if (length != 0 || !imageDataStarted)
+            case typeOf ("IEND"):
+                if (length != 0 || ! imageDataStarted)
                     return false;
                 haveEnd = true;
                 break;
 
-            case typeOf("tRNS"):
+            case typeOf ("tRNS"):
                 png.hasTransparency = true;
                 break;
 
             default:
-                if (isCritical(chunk.type) || length > maxAncillaryLength)
+                if (isCritical (chunk.type) || length > maxAncillaryLength)
                     return false; // unknown critical chunks are errors; huge ones exceed the library's limit
                 break;
         }
@@ -348,13 +353,13 @@ bool readStructure(const void* data, size_t size, Structure& png)
 
 // Straight 8-bit RGB or RGBA rows: inflated, unfiltered and converted in one
 // pass, exactly as JUCE's loader converts them.
-bool hasFastPath(const Structure& png) noexcept
+bool hasFastPath (const Structure& png) noexcept
 {
     return png.header.bitDepth == 8 && (png.header.colourType == 2 || png.header.colourType == 6)
-        && !png.header.interlaced && !png.hasTransparency;
+           && ! png.header.interlaced && ! png.hasTransparency;
 }
 
-juce::Image decodeFast(const Structure& png)
+juce::Image decodeFast (const Structure& png)
 {
     const Header& header = png.header;
     const bool alpha = header.colourType == 6;
@@ -362,56 +367,56 @@ juce::Image decodeFast(const Structure& png)
     const size_t bpp = alpha ? 4 : 3;
     const size_t rowBytes = (size_t) width * bpp;
 
-    juce::Image image(alpha ? juce::Image::ARGB : juce::Image::RGB, width, height, alpha);
-    image.getProperties()->set("originalImageHadAlpha", image.hasAlphaChannel());
-    const juce::Image::BitmapData dest(image, juce::Image::BitmapData::writeOnly);
+    juce::Image image (alpha ? juce::Image::ARGB : juce::Image::RGB, width, height, alpha);
+    image.getProperties()->set ("originalImageHadAlpha", image.hasAlphaChannel());
+    const juce::Image::BitmapData dest (image, juce::Image::BitmapData::writeOnly);
 
-    ImageDataStream source(png.imageChunks);
-    juce::GZIPDecompressorInputStream inflater(&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
-    std::vector<uint8_t> previousRow(rowBytes + 1, 0), row(rowBytes + 1, 0);
+    ImageDataStream source (png.imageChunks);
+    juce::GZIPDecompressorInputStream inflater (&source, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    std::vector<uint8_t> previousRow (rowBytes + 1, 0), row (rowBytes + 1, 0);
 
     for (int y = 0; y < height; ++y)
     {
-        if (inflater.read(row.data(), (int) row.size()) != (int) row.size() || !unfilter(row, previousRow, bpp))
+        if (inflater.read (row.data(), (int) row.size()) != (int) row.size() || ! unfilter (row, previousRow, bpp))
             return {};
 
         const uint8_t* src = row.data() + 1;
-        uint8_t* out = dest.getLinePointer(y);
+        uint8_t* out = dest.getLinePointer (y);
         if (alpha)
         {
             for (int x = 0; x < width; ++x, src += 4, out += dest.pixelStride)
             {
-                auto* pixel = reinterpret_cast<juce::PixelARGB*>(out);
-                pixel->setARGB(src[3], src[0], src[1], src[2]);
+                auto* pixel = reinterpret_cast<juce::PixelARGB*> (out);
+                pixel->setARGB (src[3], src[0], src[1], src[2]);
                 pixel->premultiply();
             }
         }
         else
         {
             for (int x = 0; x < width; ++x, src += 3, out += dest.pixelStride)
-                reinterpret_cast<juce::PixelRGB*>(out)->setARGB(0, src[0], src[1], src[2]);
+                reinterpret_cast<juce::PixelRGB*> (out)->setARGB (0, src[0], src[1], src[2]);
         }
-        std::swap(row, previousRow);
+        std::swap (row, previousRow);
     }
     return image;
 }
 } // namespace
 
-bool looksLikeDecodablePng(const void* data, size_t size)
+bool looksLikeDecodablePng (const void* data, size_t size)
 {
     Structure png;
-    return readStructure(data, size, png) && imageDataComplete(png.header, png.imageChunks);
+    return readStructure (data, size, png) && imageDataComplete (png.header, png.imageChunks);
 }
 
-juce::Image decodePng(const void* data, size_t size)
+juce::Image decodePng (const void* data, size_t size)
 {
     Structure png;
-    if (!readStructure(data, size, png))
+    if (! readStructure (data, size, png))
         return {};
-    if (hasFastPath(png))
-        return decodeFast(png);
-    if (!imageDataComplete(png.header, png.imageChunks))
+    if (hasFastPath (png))
+        return decodeFast (png);
+    if (! imageDataComplete (png.header, png.imageChunks))
         return {};
-    return juce::ImageFileFormat::loadFrom(data, size);
+    return juce::ImageFileFormat::loadFrom (data, size);
 }
 } // namespace zelv

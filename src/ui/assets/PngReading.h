@@ -14,11 +14,11 @@ namespace zelv
 {
 // True when JUCE's picture loader would hand the bytes to its PNG reader (it
 // looks only at bytes 1 to 3).
-bool takenForPng(const void* data, size_t size) noexcept;
+bool takenForPng (const void* data, size_t size) noexcept;
 
 // True when the bytes are a PNG that decodes without a single error.
-bool looksLikeDecodablePng(const void* data, size_t size);
+bool looksLikeDecodablePng (const void* data, size_t size);
 
 // The picture, or an invalid one when the PNG is broken in any way.
-juce::Image decodePng(const void* data, size_t size);
+juce::Image decodePng (const void* data, size_t size);
 } // namespace zelv

@@ -1,8 +1,8 @@
 #include "ui/editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 
-OrviksynthAudioProcessorEditor::OrviksynthAudioProcessorEditor(OrviksynthAudioProcessor& p)
-    : juce::GenericAudioProcessorEditor(p)
+OrviksynthAudioProcessorEditor::OrviksynthAudioProcessorEditor (OrviksynthAudioProcessor& p)
+    : juce::GenericAudioProcessorEditor (p)
 {
-    setSize(900, 700);
+    setSize (900, 700);
 }

@@ -9,5 +9,5 @@ class OrviksynthAudioProcessor;
 class OrviksynthAudioProcessorEditor : public juce::GenericAudioProcessorEditor
 {
 public:
-    explicit OrviksynthAudioProcessorEditor(OrviksynthAudioProcessor& p);
+    explicit OrviksynthAudioProcessorEditor (OrviksynthAudioProcessor& p);
 };
