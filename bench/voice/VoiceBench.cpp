@@ -4,7 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "processor/ParameterHost.h"
+#include "parameters/ParameterHost.h"
 #include "processor/PluginProcessor.h"
 #include "voice/OrviksynthVoice.h"
 

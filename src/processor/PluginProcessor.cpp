@@ -76,34 +76,10 @@ void OrviksynthAudioProcessor::prepareToPlay (double sampleRate, int samplesPerB
     oversamplingFactor = 0;
     pendingFactor = 0;
     fadeInNext = false;
-    smoothedDelayMix = smoothedReverbMix = -1.0f;
 
     const int factor = chooseOversamplingFactor();
     reprimeVoices (factor * deviceSampleRate);
     switchOversampling (factor);
-
-    delayLine.prepare ({ sampleRate, (juce::uint32) maxBlockSize, 2 });
-    delayLine.setMaximumDelayInSamples ((int) (sampleRate * 32.0) + 1);
-    delayLine.reset();
-
-    preDelayLine.prepare ({ sampleRate, (juce::uint32) maxBlockSize, 2 });
-    preDelayLine.setMaximumDelayInSamples ((int) (sampleRate * 0.2) + 1);
-    preDelayLine.reset();
-
-    for (auto& filter : reverbEq)
-        filter.reset();
-
-    for (auto& lfo : globalLfos)
-    {
-        lfo.sampleRate = sampleRate;
-        lfo.phase = 0.0;
-        lfo.shValue = 0.0f;
-        lfo.fadeCount = 0.0;
-    }
-
-    std::fill (std::begin (lastFxMod), std::end (lastFxMod), 0.0f);
-    reverb.setSampleRate (sampleRate);
-    reverb.reset();
 }
 
 void OrviksynthAudioProcessor::reprimeVoices (double voiceRate)

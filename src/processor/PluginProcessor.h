@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "parameters/Parameters.h"
 #include "presets/PresetManager.h"
 #include "processor/ProcessorEffects.h"
 #include "processor/RealtimeSynthesiser.h"
@@ -23,7 +24,10 @@ public:
     OrviksynthAudioProcessor();
     ~OrviksynthAudioProcessor() override = default;
 
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+    {
+        return zelv::params::createParameterLayout();
+    }
 
     // The factory preset loaded at start-up (and on "Reset to default state").
     static const char* const startupPresetName;
@@ -72,18 +76,18 @@ public:
     int currentProgram = 0;
 
     RealtimeSynthesiser synth; // a juce::Synthesiser whose voice stealing does not allocate
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delayLine;
+    ProcessorEffects::DelayLine delayLine;
     juce::Reverb reverb;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> preDelayLine;
+    ProcessorEffects::DelayLine preDelayLine;
     // Low shelf L/R, peak L/R, high shelf L/R.
-    std::array<juce::dsp::IIR::Filter<float>, 6> reverbEq;
+    std::array<juce::dsp::IIR::Filter<float>, ProcessorEffects::numEqFilters> reverbEq;
 
     float tempoBpm = 120.0f;
     double sharedLastFreq = 0.0;
     float reverbSend = 1.0f;
     SharedMidiState sharedMidiState;
-    std::array<OrvikLfo, 2> globalLfos;
-    float lastFxMod[4] = {};
+    std::array<OrvikLfo, ProcessorEffects::numLfos> globalLfos;
+    float lastFxMod[moddest::numEffectDestinations] = {};
 
     OrviksynthVoice* monoVoice = nullptr;
     std::vector<std::pair<int, float>> noteStack;
@@ -105,7 +109,8 @@ public:
     // Working storage of the audio callback, prepared outside it.
     juce::MidiBuffer voiceEvents;
     VoiceModeRouter voiceRouter { { noteStack, lastNote, lastVoiceMode, lastStackCount, heldVelocity } };
-    ProcessorEffects effects;
+    ProcessorEffects effects { { apvts, synth, sharedMidiState, reverbSend, tempoBpm, globalLfos, lastFxMod, delayLine,
+                                 reverb, preDelayLine, reverbEq, smoothedDelayMix, smoothedReverbMix } };
 
 private:
     int chooseOversamplingFactor() const;

@@ -3,10 +3,10 @@
 // oversampling-switch fades, the output stage and the meters.
 #include "processor/OutputStage.h"
 #include "processor/PluginProcessor.h"
+#include "processor/SegmentRenderer.h"
 #include "processor/VoiceMix.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 namespace
@@ -36,87 +36,6 @@ void replaceNonFinite (float* samples, int numSamples) noexcept
         if (! std::isfinite (samples[i]))
             samples[i] = 0.0f;
 }
-
-// Walks the block's voice event list once, handing the synthesiser the
-// events of each render segment and the mono voice its glides in between.
-class SegmentRenderer
-{
-public:
-    SegmentRenderer (OrviksynthAudioProcessor& p, int oversamplingFactor)
-        : processor (p),
-          factor (oversamplingFactor),
-          event (p.voiceEvents.cbegin()),
-          eventsEnd (p.voiceEvents.cend()),
-          moves (p.voiceRouter.getLegatoMoves())
-    {
-    }
-
-    // Renders the chunk of device samples [chunkStart, chunkStart + chunkLength)
-    // into the work buffer from sample 0; the last chunk takes every remaining event.
-    void renderChunk (int chunkStart, int chunkLength, bool lastChunk)
-    {
-        const int length = chunkLength * factor;
-        const int chunkEnd = chunkStart + chunkLength;
-        int segmentStart = 0;
-
-        while (nextMove < moves.size() && (lastChunk || moves[nextMove].sample < chunkEnd))
-        {
-            const auto& move = moves[nextMove++];
-            const int at = juce::jlimit (segmentStart, length, (move.sample - chunkStart) * factor);
-
-            // Events before the glide's position, then those at it that came before the glide.
-            collect (chunkStart, move.sample, move.eventsBefore, segmentStart);
-            render (segmentStart, at - segmentStart);
-            collect (chunkStart, move.sample + 1, move.eventsBefore, at);
-            render (at, 0);
-
-            if (processor.monoVoice != nullptr)
-                processor.monoVoice->legatoTo (move.note, move.velocity);
-
-            segmentStart = at;
-        }
-
-        collect (chunkStart, lastChunk ? INT_MAX : chunkEnd, INT_MAX, segmentStart);
-        render (segmentStart, length - segmentStart);
-    }
-
-private:
-    // Moves the next events, up to a sample and an event index, into the
-    // chunk's event list at oversampled positions no earlier than minPosition.
-    void collect (int chunkStart, int beforeSample, int beforeIndex, int minPosition)
-    {
-        auto& chunkEvents = processor.subBlockMidi;
-        chunkEvents.clear();
-
-        while (event != eventsEnd && eventIndex < beforeIndex)
-        {
-            const auto metadata = *event;
-            if (metadata.samplePosition >= beforeSample)
-                break;
-
-            const int position = std::max ((metadata.samplePosition - chunkStart) * factor, minPosition);
-            chunkEvents.addEvent (metadata.data, metadata.numBytes, position);
-            ++event;
-            ++eventIndex;
-        }
-    }
-
-    // The synthesiser handles an event at or past the end of its range twice,
-    // so a segment never holds one: events at a segment's end go into a
-    // zero-length call of their own.
-    void render (int startSample, int numSamples)
-    {
-        if (numSamples > 0 || ! processor.subBlockMidi.isEmpty())
-            processor.synth.renderNextBlock (processor.workBuffer, processor.subBlockMidi, startSample, numSamples);
-    }
-
-    OrviksynthAudioProcessor& processor;
-    const int factor;
-    juce::MidiBufferIterator event, eventsEnd;
-    int eventIndex = 0;
-    const std::vector<VoiceModeRouter::LegatoMove>& moves;
-    size_t nextMove = 0;
-};
 } // namespace
 
 //==============================================================================
@@ -125,7 +44,7 @@ void OrviksynthAudioProcessor::prepareAudioPath()
     voiceEvents.ensureSize (voiceEventBytes);
     subBlockMidi.ensureSize (voiceEventBytes);
     voiceRouter.prepare (legatoCapacity);
-    effects.prepare (*this);
+    effects.prepare (deviceSampleRate, maxBlockSize);
 
     voiceModeParam = apvts.getRawParameterValue ("voice_mode");
     stackVoicesParam = apvts.getRawParameterValue ("stack_voices");
@@ -160,7 +79,7 @@ void OrviksynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     if (numSamples == 0)
         return;
 
-    effects.process (buffer, numSamples);
+    effects.process (buffer, numSamples, getPlayHead());
     finishSwitch (buffer, numSamples);
 
     OutputStage::applyGainAndLimiter (buffer, numSamples);
@@ -191,7 +110,8 @@ void OrviksynthAudioProcessor::renderVoices (juce::AudioBuffer<float>& buffer, i
 {
     const int factor = oversamplingFactor;
     auto& oversampler = factor == 4 ? *oversampler4x : *oversampler2x;
-    SegmentRenderer renderer (*this, factor);
+    SegmentRenderer renderer ({ synth, workBuffer, subBlockMidi, voiceEvents, voiceRouter.getLegatoMoves(), monoVoice },
+                              factor);
 
     if (numSamples == 0)
     {

@@ -1,8 +1,6 @@
 #include "processor/ProcessorEffects.h"
 
-#include "processor/PluginProcessor.h"
-#include "processor/Parameters.h"
-#include "voice/OrvikLfo.h"
+#include "voice/OrviksynthVoice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,25 +22,28 @@ constexpr float snapThreshold = 0.00001f;
 constexpr float maxDelayFeedback = 0.95f;
 constexpr float minDelayTimeFactor = 0.1f;
 
+// Room for the longest synced note at the slowest tempo, and the longest pre-delay.
+constexpr double maxDelaySeconds = 32.0;
+constexpr double maxPreDelaySeconds = 0.2;
+
 // Choice and integer raw values truncate; a value that is not a number matches nothing.
 int truncated (float raw, int fallback) noexcept { return std::isfinite (raw) ? (int) raw : fallback; }
 
 float finiteOr (float value, float fallback) noexcept { return std::isfinite (value) ? value : fallback; }
 } // namespace
 
-ProcessorEffects::ProcessorEffects()
+ProcessorEffects::ProcessorEffects (State effectState) : state (effectState)
 {
     for (auto& c : eqCoefficients)
         c = new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
 }
 
-void ProcessorEffects::prepare (OrviksynthAudioProcessor& processor)
+void ProcessorEffects::prepare (double newSampleRate, int maxBlockSize)
 {
-    owner = &processor;
-    auto& state = processor.apvts;
-    auto param = [&state] (const juce::String& id) { return state.getRawParameterValue (id); };
+    auto& parameters = state.parameters;
+    auto param = [&parameters] (const juce::String& id) { return parameters.getRawParameterValue (id); };
 
-    for (int n = 0; n < 2; ++n)
+    for (int n = 0; n < numLfos; ++n)
     {
         auto& p = lfoParams[(size_t) n];
         p.wave = param (zelv::params::lfoId (n + 1, "wave"));
@@ -52,7 +53,7 @@ void ProcessorEffects::prepare (OrviksynthAudioProcessor& processor)
         p.note = param (zelv::params::lfoId (n + 1, "note"));
     }
 
-    for (int slot = 0; slot < numMatrixSlots; ++slot)
+    for (int slot = 0; slot < zelv::params::numMatrixSlots; ++slot)
     {
         auto& p = slotParams[(size_t) slot];
         p.source = param (zelv::params::modId (slot + 1, "source"));
@@ -75,27 +76,51 @@ void ProcessorEffects::prepare (OrviksynthAudioProcessor& processor)
     eqMidParam = param ("fx_reverb_eq_mid");
     eqHighParam = param ("fx_reverb_eq_high");
 
-    sampleRate = processor.deviceSampleRate;
+    sampleRate = newSampleRate;
     smoothing = smoothingCoefficient (sampleRate);
-    reverbScratch.setSize (2, processor.maxBlockSize);
+    reverbScratch.setSize (2, maxBlockSize);
     reverbScratch.clear();
 
     // Both channels of a band share one coefficient object; all are second
     // order from the start, so the filters never resize their state.
     for (int band = 0; band < numEqBands; ++band)
         for (int channel = 0; channel < 2; ++channel)
-            processor.reverbEq[(size_t) (band * 2 + channel)].coefficients = eqCoefficients[(size_t) band];
+            state.reverbEq[(size_t) (band * 2 + channel)].coefficients = eqCoefficients[(size_t) band];
 
     // The reverb's gains glide towards new settings; start them at the wet-only
     // settings so its first use does not leak the dry input.
-    processor.reverb.setParameters (reverbSettings());
+    state.reverb.setParameters (reverbSettings());
 
     computeEqCoefficients (sampleRate, 1.0f, 1.0f, 1.0f, eqCoefficients);
-    for (auto& filter : processor.reverbEq)
+    for (auto& filter : state.reverbEq)
         filter.reset();
 
     sources.fill (0.0f);
     ramp = {};
+
+    // The first block takes each mix target at once.
+    state.smoothedDelayMix = state.smoothedReverbMix = -1.0f;
+
+    state.delayLine.prepare ({ sampleRate, (juce::uint32) maxBlockSize, 2 });
+    state.delayLine.setMaximumDelayInSamples ((int) (sampleRate * maxDelaySeconds) + 1);
+    state.delayLine.reset();
+
+    state.preDelayLine.prepare ({ sampleRate, (juce::uint32) maxBlockSize, 2 });
+    state.preDelayLine.setMaximumDelayInSamples ((int) (sampleRate * maxPreDelaySeconds) + 1);
+    state.preDelayLine.reset();
+
+    for (auto& lfo : state.lfos)
+    {
+        lfo.sampleRate = sampleRate;
+        lfo.phase = 0.0;
+        lfo.shValue = 0.0f;
+        lfo.fadeCount = 0.0;
+    }
+
+    std::fill (std::begin (state.lastFxMod), std::end (state.lastFxMod), 0.0f);
+    state.reverb.setSampleRate (sampleRate);
+    state.reverb.reset();
+    prepared = true;
 }
 
 //==============================================================================
@@ -156,14 +181,15 @@ float ProcessorEffects::read (Param p, float fallback) noexcept
 }
 
 //==============================================================================
-void ProcessorEffects::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+void ProcessorEffects::process (juce::AudioBuffer<float>& buffer, int numSamples,
+                                juce::AudioPlayHead* playHead) noexcept
 {
-    if (owner == nullptr || buffer.getNumChannels() < 2)
+    if (! prepared || buffer.getNumChannels() < 2)
         return;
 
     numSamples = juce::jlimit (0, buffer.getNumSamples(), numSamples);
 
-    readTempo();
+    readTempo (playHead);
     stepLfos (numSamples);
     readNewestVoice();
     evaluateMatrix (numSamples);
@@ -171,13 +197,12 @@ void ProcessorEffects::process (juce::AudioBuffer<float>& buffer, int numSamples
     runReverb (buffer, numSamples);
 }
 
-void ProcessorEffects::readTempo() noexcept
+void ProcessorEffects::readTempo (juce::AudioPlayHead* playHead) noexcept
 {
-    auto* head = owner->getPlayHead();
-    if (head == nullptr)
+    if (playHead == nullptr)
         return;
 
-    const auto position = head->getPosition();
+    const auto position = playHead->getPosition();
     if (! position.hasValue())
         return;
 
@@ -188,14 +213,14 @@ void ProcessorEffects::readTempo() noexcept
     // A host that reports no usable tempo leaves the last one in place.
     const auto tempo = (float) *bpm;
     if (std::isfinite (tempo) && tempo > 0.0f)
-        owner->tempoBpm = tempo;
+        state.tempoBpm = tempo;
 }
 
 void ProcessorEffects::stepLfos (int numSamples) noexcept
 {
-    for (size_t n = 0; n < 2; ++n)
+    for (size_t n = 0; n < (size_t) numLfos; ++n)
     {
-        auto& lfo = owner->globalLfos[n];
+        auto& lfo = state.lfos[n];
         const auto& p = lfoParams[n];
 
         lfo.wave = truncated (read (p.wave, 0.0f), 0);
@@ -203,7 +228,7 @@ void ProcessorEffects::stepLfos (int numSamples) noexcept
 
         if (read (p.sync, 0.0f) > 0.5f)
             lfo.setSynced (juce::jlimit (0, OrvikLfo::numNoteLengths - 1, truncated (read (p.note, 9.0f), 9)),
-                           owner->tempoBpm);
+                           state.tempoBpm);
         else
             lfo.setRate (read (p.rate, 1.0f));
 
@@ -211,16 +236,17 @@ void ProcessorEffects::stepLfos (int numSamples) noexcept
         for (int i = 0; i < numSamples; ++i)
             last = lfo.getNextSample();
 
-        sources[sourceLfo1 + n] = last;
+        sources[modsrc::lfo1 + n] = last;
     }
 }
 
 void ProcessorEffects::readNewestVoice() noexcept
 {
-    for (auto s : { sourceEnvAmp, sourceEnvFilter, sourceVelocity, sourceKeyTrack, sourceGate, sourceDrift })
+    for (auto s :
+         { modsrc::envAmp, modsrc::envFilter, modsrc::velocity, modsrc::keyTrack, modsrc::gate, modsrc::drift })
         sources[(size_t) s] = 0.0f;
 
-    auto& synth = owner->synth;
+    auto& synth = state.synth;
     const OrviksynthVoice* newest = nullptr;
 
     for (int i = 0; i < synth.getNumVoices(); ++i)
@@ -234,16 +260,16 @@ void ProcessorEffects::readNewestVoice() noexcept
     if (newest != nullptr)
     {
         const int note = newest->getCurrentlyPlayingNote();
-        sources[sourceEnvAmp] = newest->envAmpValue;
-        sources[sourceEnvFilter] = newest->envFilterValue;
-        sources[sourceVelocity] = newest->velocity;
-        sources[sourceKeyTrack] = juce::jlimit (-1.0f, 1.0f, (float) (note - 60) / 60.0f);
-        sources[sourceGate] = newest->gate ? 1.0f : 0.0f;
-        sources[sourceDrift] = newest->drift.getModulationValue();
+        sources[modsrc::envAmp] = newest->envAmpValue;
+        sources[modsrc::envFilter] = newest->envFilterValue;
+        sources[modsrc::velocity] = newest->velocity;
+        sources[modsrc::keyTrack] = juce::jlimit (-1.0f, 1.0f, (float) (note - 60) / 60.0f);
+        sources[modsrc::gate] = newest->gate ? 1.0f : 0.0f;
+        sources[modsrc::drift] = newest->drift.getModulationValue();
     }
 
-    sources[sourceAftertouch] = owner->sharedMidiState.aftertouch;
-    sources[sourceModWheel] = owner->sharedMidiState.modWheel;
+    sources[modsrc::aftertouch] = state.midiState.aftertouch;
+    sources[modsrc::modWheel] = state.midiState.modWheel;
 }
 
 void ProcessorEffects::evaluateMatrix (int numSamples) noexcept
@@ -256,21 +282,21 @@ void ProcessorEffects::evaluateMatrix (int numSamples) noexcept
         const int dest = truncated (read (slot.dest, (float) zelv::params::modDestNone), -1);
         const int source = truncated (read (slot.source, 0.0f), 0);
 
-        if (dest < zelv::params::modDestDelayTime || dest > zelv::params::modDestReverbMix)
+        if (! moddest::isEffectDestination (dest))
             continue;
-        if (source < sourceLfo1 || source > sourceDrift)
+        if (source <= modsrc::none || source >= modsrc::count)
             continue;
 
-        const int j = dest - zelv::params::modDestDelayTime;
+        const int j = dest - moddest::delayTime;
         offsets[j] += read (slot.amount, 0.0f) * sources[(size_t) source];
         used[j] = true;
     }
 
     for (int j = 0; j < numFxDestinations; ++j)
     {
-        ramp.from[j] = finiteOr (owner->lastFxMod[j], 0.0f);
+        ramp.from[j] = finiteOr (state.lastFxMod[j], 0.0f);
         ramp.to[j] = finiteOr (offsets[j], 0.0f);
-        owner->lastFxMod[j] = ramp.to[j];
+        state.lastFxMod[j] = ramp.to[j];
     }
 
     ramp.step = 1.0f / (float) std::max (numSamples, 1);
@@ -295,7 +321,7 @@ bool ProcessorEffects::isEffectAudible (float& smoothedMix, float mix, int desti
 
 void ProcessorEffects::runDelay (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
-    auto& p = *owner;
+    auto& p = state;
     const float mix = read (delayMixParam, 0.0f);
 
     if (! isEffectAudible (p.smoothedDelayMix, mix, delayMix, true))
@@ -367,7 +393,7 @@ void ProcessorEffects::runDelay (juce::AudioBuffer<float>& buffer, int numSample
 
 void ProcessorEffects::runReverb (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
-    auto& p = *owner;
+    auto& p = state;
     const float mix = read (reverbMixParam, 0.0f);
 
     if (! isEffectAudible (p.smoothedReverbMix, mix, reverbMix, p.reverbSend > mixOnThreshold))
@@ -399,7 +425,7 @@ void ProcessorEffects::runReverb (juce::AudioBuffer<float>& buffer, int numSampl
 void ProcessorEffects::reverbPiece (float* left, float* right, int offset, int length, float preDelay,
                                     float mix) noexcept
 {
-    auto& p = *owner;
+    auto& p = state;
     auto& line = p.preDelayLine;
     float* const out[2] = { left + offset, right + offset };
     float* const wet[2] = { reverbScratch.getWritePointer (0), reverbScratch.getWritePointer (1) };

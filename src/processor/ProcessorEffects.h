@@ -6,7 +6,9 @@
 #include <array>
 #include <atomic>
 
-class OrviksynthAudioProcessor;
+#include "parameters/Parameters.h"
+#include "voice/OrvikLfo.h"
+#include "voice/SharedMidiState.h"
 
 //==============================================================================
 /**
@@ -16,29 +18,34 @@ class OrviksynthAudioProcessor;
     pre-delay and three-band equaliser on the wet signal.
 
     The effect state (delay lines, reverb, equaliser filters, smoothed mixes,
-    LFOs) belongs to the processor; this class holds the working storage that
-    the callback needs: cached parameter pointers, the reverb's scratch pair
-    and the equaliser's coefficient objects.
+    LFOs, tempo) belongs to the processor and is reached through references,
+    so the effects can run without one. This class holds the working storage
+    that the callback needs: cached parameter pointers, the reverb's scratch
+    pair and the equaliser's coefficient objects.
 */
 class ProcessorEffects
 {
 public:
-    static constexpr int numSources = 11;
-    static constexpr int numMatrixSlots = 12;
+    using DelayLine = juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear>;
+    static constexpr int numLfos = zelv::params::numLfos;
+    static constexpr int numEqFilters = 6; // low shelf L/R, peak L/R, high shelf L/R
 
-    enum Source
+    /** The processor members the effects read and change. */
+    struct State
     {
-        sourceNone,
-        sourceLfo1,
-        sourceLfo2,
-        sourceEnvAmp,
-        sourceEnvFilter,
-        sourceVelocity,
-        sourceAftertouch,
-        sourceModWheel,
-        sourceKeyTrack,
-        sourceGate,
-        sourceDrift
+        juce::AudioProcessorValueTreeState& parameters;
+        juce::Synthesiser& synth; // its newest active voice feeds the voice sources
+        const SharedMidiState& midiState;
+        const float& reverbSend; // controller 91
+        float& tempoBpm;
+        std::array<OrvikLfo, numLfos>& lfos;
+        float (&lastFxMod)[moddest::numEffectDestinations];
+        DelayLine& delayLine;
+        juce::Reverb& reverb;
+        DelayLine& preDelayLine;
+        std::array<juce::dsp::IIR::Filter<float>, numEqFilters>& reverbEq;
+        float& smoothedDelayMix;
+        float& smoothedReverbMix;
     };
 
     /** The matrix destinations evaluated here, in the order of `lastFxMod`. */
@@ -50,6 +57,7 @@ public:
         reverbMix,
         numFxDestinations
     };
+    static_assert (numFxDestinations == moddest::numEffectDestinations);
 
     enum DelayMode
     {
@@ -66,15 +74,16 @@ public:
         numEqBands
     };
 
-    ProcessorEffects();
+    explicit ProcessorEffects (State state);
 
-    /** Caches parameter pointers, sizes the scratch pair and hands the
-        equaliser filters their coefficient objects. Message thread. */
-    void prepare (OrviksynthAudioProcessor& processor);
+    /** Caches parameter pointers, sizes the scratch pair, hands the equaliser
+        filters their coefficient objects and clears the effect state for a
+        new device rate. Message thread. */
+    void prepare (double sampleRate, int maxBlockSize);
 
-    /** Tempo, processor LFOs, effect modulation, delay and reverb, in place on
-        the first two channels. */
-    void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    /** Tempo (from the play head, when it gives one), processor LFOs, effect
+        modulation, delay and reverb, in place on the first two channels. */
+    void process (juce::AudioBuffer<float>& buffer, int numSamples, juce::AudioPlayHead* playHead) noexcept;
 
     //==============================================================================
     /** One-pole smoother with a 10 ms time constant. */
@@ -93,8 +102,8 @@ public:
     /** Band frequencies, held below the Nyquist frequency. */
     static float eqBandFrequency (int band, double sampleRate) noexcept;
 
-    /** Source values of the last block (index like `modSourceNames`). */
-    const std::array<float, numSources>& getSources() const noexcept { return sources; }
+    /** Source values of the last block (index like `modSourceNames()`). */
+    const std::array<float, modsrc::count>& getSources() const noexcept { return sources; }
 
 private:
     using Param = std::atomic<float>*;
@@ -111,7 +120,7 @@ private:
         }
     };
 
-    void readTempo() noexcept;
+    void readTempo (juce::AudioPlayHead* playHead) noexcept;
     void stepLfos (int numSamples) noexcept;
     void readNewestVoice() noexcept;
     void evaluateMatrix (int numSamples) noexcept;
@@ -123,7 +132,8 @@ private:
     juce::Reverb::Parameters reverbSettings() const noexcept;
     static float read (Param p, float fallback) noexcept;
 
-    OrviksynthAudioProcessor* owner = nullptr;
+    State state;
+    bool prepared = false;
 
     struct LfoParams
     {
@@ -134,14 +144,14 @@ private:
         Param source = nullptr, dest = nullptr, amount = nullptr;
     };
 
-    std::array<LfoParams, 2> lfoParams;
-    std::array<SlotParams, numMatrixSlots> slotParams;
+    std::array<LfoParams, numLfos> lfoParams;
+    std::array<SlotParams, zelv::params::numMatrixSlots> slotParams;
     Param delayMixParam = nullptr, delayFeedbackParam = nullptr, delayTimeParam = nullptr, delaySyncParam = nullptr,
           delayNoteParam = nullptr, delayModeParam = nullptr, delayRatioParam = nullptr;
     Param reverbMixParam = nullptr, reverbSizeParam = nullptr, reverbDampParam = nullptr, reverbPreDelayParam = nullptr,
           eqLowParam = nullptr, eqMidParam = nullptr, eqHighParam = nullptr;
 
-    std::array<float, numSources> sources {};
+    std::array<float, modsrc::count> sources {};
     bool used[numFxDestinations] {};
     ModulationRamp ramp;
     float smoothing = 0.0f;

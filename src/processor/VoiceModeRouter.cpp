@@ -55,8 +55,8 @@ void VoiceModeRouter::prepare (int legatoCapacity)
 int VoiceModeRouter::modeFromRaw (float raw) noexcept
 {
     if (! std::isfinite (raw))
-        return poly;
-    return (int) juce::jlimit ((float) poly, (float) stack, raw);
+        return voicemode::poly;
+    return (int) juce::jlimit ((float) voicemode::poly, (float) voicemode::stack, raw);
 }
 
 int VoiceModeRouter::stackCountFromRaw (float raw) noexcept
@@ -118,7 +118,7 @@ void VoiceModeRouter::route (const juce::MidiBuffer& input, int numSamples, int 
         notes.lastVoiceMode = mode;
         notes.lastStackCount = stackCount;
     }
-    else if (! isMonoMode (mode) && notes.lastStackCount > 0 && stackCount != notes.lastStackCount)
+    else if (! voicemode::isMono (mode) && notes.lastStackCount > 0 && stackCount != notes.lastStackCount)
     {
         revoice (notes.lastStackCount, stackCount, voiceEvents);
         notes.lastStackCount = stackCount;
@@ -130,7 +130,7 @@ void VoiceModeRouter::route (const juce::MidiBuffer& input, int numSamples, int 
 
     monoVoiceSounding = synth.isMonoVoiceSounding();
 
-    if (isMonoMode (mode))
+    if (voicemode::isMono (mode))
         routeMono (input, numSamples, voiceEvents);
     else
         routeLayers (input, numSamples, stackCount, voiceEvents);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "parameters/VoiceMode.h"
 #include "voice/SharedMidiState.h"
 
 //==============================================================================
@@ -24,14 +25,7 @@
 class VoiceModeRouter
 {
 public:
-    enum Mode
-    {
-        poly = 0,
-        mono = 1,
-        legato = 2,
-        unisonMono = 3,
-        stack = 4
-    };
+    using Mode = voicemode::Index;
 
     static constexpr int maxLayers = 4;
     static constexpr int numNotes = 128;
@@ -93,8 +87,6 @@ public:
     int getMonoChannel() const noexcept { return monoChannel; }
 
     //==============================================================================
-    static bool isMonoMode (int mode) noexcept { return mode == mono || mode == legato || mode == unisonMono; }
-
     /** Voice mode from the parameter's raw value (truncated, kept in 0..4). */
     static int modeFromRaw (float raw) noexcept;
 

@@ -3,71 +3,7 @@
 #include <array>
 #include <cstddef>
 
-//==============================================================================
-/** Modulation sources, indexed like modSourceNames. */
-namespace modsrc
-{
-enum Index
-{
-    none = 0,
-    lfo1,
-    lfo2,
-    envAmp,
-    envFilter,
-    velocity,
-    aftertouch,
-    modWheel,
-    keyTrack,
-    gate,
-    drift,
-    count
-};
-}
-
-/** Modulation destinations, indexed like modDestNames. */
-namespace moddest
-{
-enum Index
-{
-    cutoff = 0,
-    pitch,
-    level,
-    pan,
-    oscLevel, // + oscillator 0..2
-    oscPan = 7, // + oscillator
-    oscDetune = 10, // + oscillator
-    oscDistSend = 13, // + oscillator
-    distDrive = 16,
-    subLevel,
-    subDistDrive,
-    resonance,
-    envAmount,
-    unisonVoices,
-    unisonDetune,
-    unisonSpread,
-    masterLevel,
-    masterTune,
-    masterOctave,
-    ampAttack,
-    ampDecay,
-    ampSustain,
-    ampRelease,
-    fltAttack,
-    fltDecay,
-    fltSustain,
-    fltRelease,
-    delayTime,
-    delayFeedback,
-    delayMix,
-    reverbMix,
-    oscPulseWidth = 39, // + oscillator
-    none = 42,
-    count
-};
-
-/** True for the destinations that the processor evaluates, not the voice. */
-constexpr bool isEffectDestination (int d) noexcept { return d >= delayTime && d <= reverbMix; }
-} // namespace moddest
+#include "parameters/Modulation.h"
 
 using ModSources = std::array<float, modsrc::count>;
 
@@ -82,7 +18,7 @@ using ModSources = std::array<float, modsrc::count>;
 class ModMatrix
 {
 public:
-    static constexpr int numSlots = 12;
+    static constexpr int numSlots = zelv::params::numMatrixSlots;
 
     /** The destinations summed per sample, in this order. */
     enum PerSample

@@ -1,6 +1,6 @@
 #include "voice/OrviksynthVoice.h"
 
-#include "processor/Parameters.h"
+#include "parameters/Parameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +17,6 @@ constexpr float maxFilterState = 1.0e15f;
 // Float states below this are flushed to zero (well above the denormal range).
 constexpr float tinyFloatState = 1.0e-20f;
 constexpr double tinyDoubleState = 1.0e-30;
-
-bool isMonoMode (int mode) noexcept { return mode >= 1 && mode <= 3; }
 
 float velocityCurveFor (float v) noexcept { return v >= 0.0f ? std::pow (std::min (v, 1.0f), 1.2f) : 0.0f; }
 
@@ -112,7 +110,7 @@ bool OrviksynthVoice::canPlaySound (juce::SynthesiserSound* sound)
     if (dynamic_cast<OrviksynthSound*> (sound) == nullptr)
         return false;
 
-    return ! isMonoMode ((int) plainParams[vparam::voiceMode].get()) || voiceIndex == 0;
+    return ! voicemode::isMono ((int) plainParams[vparam::voiceMode].get()) || voiceIndex == 0;
 }
 
 void OrviksynthVoice::setGlideFrom (double originFreq, double targetFreq, double glideSeconds) noexcept
@@ -145,7 +143,7 @@ void OrviksynthVoice::startNote (int midiNoteNumber, float newVelocity, juce::Sy
     // the last note of any voice, and only for glide times above half a millisecond.
     const auto mode = (int) plainParams[vparam::voiceMode].get();
     const auto glideSeconds = (double) plainParams[vparam::glideTime].get();
-    const auto mono = isMonoMode (mode);
+    const auto mono = voicemode::isMono (mode);
 
     glideOctaves = 0.0;
     glideStep = 0.0;
@@ -186,7 +184,7 @@ void OrviksynthVoice::legatoTo (int midiNoteNumber, float newVelocity)
     for (auto& osc : oscillators)
         osc.setFrequency (f);
 
-    if ((int) plainParams[vparam::voiceMode].get() == 1)
+    if ((int) plainParams[vparam::voiceMode].get() == voicemode::mono)
     {
         velocityCurve = velocityCurveFor (newVelocity);
         retrigger();

@@ -69,7 +69,7 @@ void VoiceBlockSetup::compute (const VoiceParameterValues& values, const ModMatr
     {
         const auto raw = values.truncated (stackVoices);
 
-        if (raw >= 2 && (mode == 0 || mode == 4))
+        if (raw >= 2 && voicemode::isLayered (mode))
         {
             const auto layers = std::min (raw, 4);
             const auto j = (context.midiChannel >= 1 && context.midiChannel <= layers) ? context.midiChannel - 1 : 0;

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "parameters/VoiceMode.h"
 #include "voice/ModMatrix.h"
 #include "voice/OrvikOscillator.h"
 #include "voice/VoiceParameters.h"

@@ -1,7 +1,7 @@
 // Plugin state save and restore, and the host program list.
 
 #include "presets/PresetTestSupport.h"
-#include "processor/Parameters.h"
+#include "parameters/Parameters.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #include "presets/PresetDocument.h"
 #include "presets/PresetTestSupport.h"
-#include "processor/Parameters.h"
+#include "parameters/Parameters.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 #include "support/ProcessorFixture.h"
-#include "processor/Parameters.h"
+#include "parameters/Parameters.h"
 
 #include <set>
 
@@ -210,19 +210,19 @@ TEST_F (ParameterLayoutTest, SetValuesSnapToTheStepAndClampToTheRange)
 
 TEST_F (ParameterLayoutTest, MatrixAndChoiceTextTables)
 {
-    ASSERT_EQ (modSourceNames.size(), 11);
-    ASSERT_EQ (modDestNames.size(), 43);
-    EXPECT_EQ (modSourceNames[0], "None");
-    EXPECT_EQ (modSourceNames[10], "Drift");
-    EXPECT_EQ (modDestNames[0], "Cutoff");
-    EXPECT_EQ (modDestNames[35], "Delay Time");
-    EXPECT_EQ (modDestNames[38], "Reverb Mix");
-    EXPECT_EQ (modDestNames[41], "OSC3 Pulse Width");
-    EXPECT_EQ (modDestNames[42], "None");
+    ASSERT_EQ (modSourceNames().size(), 11);
+    ASSERT_EQ (modDestNames().size(), 43);
+    EXPECT_EQ (modSourceNames()[0], "None");
+    EXPECT_EQ (modSourceNames()[10], "Drift");
+    EXPECT_EQ (modDestNames()[0], "Cutoff");
+    EXPECT_EQ (modDestNames()[35], "Delay Time");
+    EXPECT_EQ (modDestNames()[38], "Reverb Mix");
+    EXPECT_EQ (modDestNames()[41], "OSC3 Pulse Width");
+    EXPECT_EQ (modDestNames()[42], "None");
 
     auto* dest = dynamic_cast<juce::AudioParameterChoice*> (processor->apvts.getParameter ("mod7_dest"));
     ASSERT_NE (dest, nullptr);
-    EXPECT_EQ (dest->choices, modDestNames);
+    EXPECT_EQ (dest->choices, modDestNames());
     auto* note = dynamic_cast<juce::AudioParameterChoice*> (processor->apvts.getParameter ("fx_delay_note"));
     ASSERT_NE (note, nullptr);
     ASSERT_EQ (note->choices.size(), 23);

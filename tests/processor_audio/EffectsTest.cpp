@@ -1,9 +1,13 @@
-// The global effects fed with impulses through the processor's effect stage.
+// The global effects fed with impulses, on an effect state built without a processor.
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
-#include "support/ProcessorFixture.h"
+#include <gtest/gtest.h>
+
+#include "parameters/ParameterHost.h"
+#include "processor/ProcessorEffects.h"
 
 namespace zelv::test
 {
@@ -29,23 +33,47 @@ struct Signal
     std::vector<float> left, right;
 };
 
-class EffectsTest : public ProcessorFixture
+// The effect state the processor owns, built on the stack around a bare parameter store.
+struct EffectRig
+{
+    ParameterHost host;
+    juce::Synthesiser synth; // no voices: the voice sources stay 0
+    SharedMidiState midiState;
+    float reverbSend = 1.0f;
+    float tempoBpm = 120.0f;
+    std::array<OrvikLfo, ProcessorEffects::numLfos> lfos;
+    float lastFxMod[moddest::numEffectDestinations] {};
+    ProcessorEffects::DelayLine delayLine, preDelayLine;
+    juce::Reverb reverb;
+    std::array<juce::dsp::IIR::Filter<float>, ProcessorEffects::numEqFilters> reverbEq;
+    float smoothedDelayMix = -1.0f, smoothedReverbMix = -1.0f;
+    ProcessorEffects effects { { host.apvts, synth, midiState, reverbSend, tempoBpm, lfos, lastFxMod, delayLine, reverb,
+                                 preDelayLine, reverbEq, smoothedDelayMix, smoothedReverbMix } };
+};
+
+class EffectsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    void SetUp() override { freshRig(); }
+
+    // A new effect state with every parameter at its default, prepared at 48 kHz.
+    void freshRig()
     {
-        ProcessorFixture::SetUp();
-        freshProcessor();
+        rig.reset();
+        rig = std::make_unique<EffectRig>();
+        prepare();
     }
 
-    // A new processor with every parameter at its default, prepared at 48 kHz.
-    void freshProcessor()
+    void prepare() { rig->effects.prepare (48000.0, 512); }
+
+    void setParam (const juce::String& id, float plainValue)
     {
-        makeProcessor();
-        for (auto* p : processor->getParameters())
-            p->setValueNotifyingHost (p->getDefaultValue());
-        prepare (48000.0, 512);
+        auto* p = rig->host.apvts.getParameter (id);
+        ASSERT_NE (p, nullptr) << id;
+        p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
     }
+
+    float param (const juce::String& id) const { return rig->host.apvts.getRawParameterValue (id)->load(); }
 
     // Runs input through the effect stage in blocks; the output has the input's length.
     Signal run (const Signal& input, int blockSize = 512)
@@ -60,7 +88,7 @@ protected:
             block.setSize (2, n, false, false, true);
             for (int ch = 0; ch < 2; ++ch)
                 std::copy_n ((ch == 0 ? input.left : input.right).begin() + pos, n, block.getWritePointer (ch));
-            processor->effects.process (block, n);
+            rig->effects.process (block, n, playHead);
             for (int ch = 0; ch < 2; ++ch)
                 std::copy_n (block.getReadPointer (ch), n, (ch == 0 ? out.left : out.right).begin() + pos);
         }
@@ -87,6 +115,10 @@ protected:
 
     // Expected delay in samples from the stored (rounded-trip) time.
     double delaySamples (double factor = 1.0) const { return param ("fx_delay_time") * factor * 48000.0; }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<EffectRig> rig;
+    juce::AudioPlayHead* playHead = nullptr;
 };
 
 // The sample at a possibly fractional delay, as the linear interpolation spreads it.
@@ -117,7 +149,7 @@ TEST_F (EffectsTest, DelayTimesPerMode)
 
     for (const auto& c : cases)
     {
-        prepare (48000.0, 512);
+        prepare();
         setDelay (c.mode, 0.375f, 0.0f);
         setParam ("fx_delay_stereo_ratio", c.ratio);
 
@@ -185,9 +217,9 @@ TEST_F (EffectsTest, SyncedDelayFollowsHostTempo)
 
     for (const auto& c : cases)
     {
-        freshProcessor();
+        freshRig();
         FixedTempoPlayHead head (c.hostTempo);
-        processor->setPlayHead (&head);
+        playHead = &head;
         setDelay (0, 0.375f, 0.0f);
         setParam ("fx_delay_sync", 1.0f);
         setParam ("fx_delay_note", 9.0f); // "1/4"
@@ -195,7 +227,7 @@ TEST_F (EffectsTest, SyncedDelayFollowsHostTempo)
         const auto out = run (impulse (33000));
         EXPECT_EQ (firstNonZero (out.left), c.expectedDelay) << c.hostTempo;
         EXPECT_NEAR (out.left[(size_t) c.expectedDelay], 1.0f, 1e-6f) << c.hostTempo;
-        processor->setPlayHead (nullptr);
+        playHead = nullptr;
     }
 }
 
@@ -239,7 +271,7 @@ TEST_F (EffectsTest, DelayMixGlidesInWithTenMillisecondTimeConstant)
 TEST_F (EffectsTest, FirstBlockAfterPrepareUsesMixTargetAtOnce)
 {
     setDelay (0, 2.0f, 0.0f, 0.5f);
-    prepare (48000.0, 512);
+    prepare();
     Signal ones { std::vector<float> (16, 1.0f), std::vector<float> (16, 1.0f) };
     const auto out = run (ones);
     EXPECT_FLOAT_EQ (out.left[0], 0.5f);
@@ -254,10 +286,10 @@ TEST_F (EffectsTest, MatrixLfoFloorsDelayTimeFactor)
     setParam ("mod1_source", 1.0f);
     setParam ("mod1_dest", 35.0f);
     setParam ("mod1_amount", 1.0f);
-    prepare (48000.0, 512);
+    prepare();
 
     run (silence (1024)); // the modulation ramps in over the first block
-    EXPECT_LT (processor->effects.getSources()[1], -0.99f);
+    EXPECT_LT (rig->effects.getSources()[1], -0.99f);
 
     const auto out = run (impulse (4000));
     const double d = 0.1 * delaySamples();
@@ -274,12 +306,12 @@ TEST_F (EffectsTest, FeedbackModulationStaysWithinBounds)
     };
     for (const auto& c : std::vector<Case> { { 1.0f, 0.95f }, { -1.0f, 0.0f } })
     {
-        prepare (48000.0, 512);
+        prepare();
         setDelay (0, 0.01f, 0.3f);
         setParam ("mod1_source", 7.0f); // mod wheel
         setParam ("mod1_dest", 36.0f);
         setParam ("mod1_amount", c.amount);
-        processor->sharedMidiState.modWheel = 1.0f;
+        rig->midiState.modWheel = 1.0f;
 
         run (silence (1024));
         const auto out = run (impulse (480 * 3 + 10));
@@ -295,11 +327,11 @@ TEST_F (EffectsTest, ReverbPreDelayIsExact)
 {
     auto response = [this] (float preDelayMs)
     {
-        prepare (48000.0, 512);
+        prepare();
         setParam ("fx_reverb_mix", 1.0f);
         // Written raw: the store's normalised round trip would give 99.99999 ms,
         // a delay of 4799.9995 samples.
-        processor->apvts.getRawParameterValue ("fx_reverb_predelay")->store (preDelayMs);
+        rig->host.apvts.getRawParameterValue ("fx_reverb_predelay")->store (preDelayMs);
         run (silence (48000 / 10)); // let the reverb's own parameter smoothing settle
         return run (impulse (20000));
     };
@@ -319,7 +351,7 @@ TEST_F (EffectsTest, ReverbPreDelayIsExact)
 TEST_F (EffectsTest, ReverbSendZeroSwitchesReverbOff)
 {
     setParam ("fx_reverb_mix", 1.0f);
-    processor->reverbSend = 0.0f;
+    rig->reverbSend = 0.0f;
     const auto in = impulse (2048, 0.7f, -0.2f, 5);
     const auto out = run (in);
     EXPECT_EQ (out.left, in.left);
@@ -333,7 +365,7 @@ TEST_F (EffectsTest, LongBlocksRunTheReverbInPieces)
     const auto in = impulse (6000, 1.0f, 1.0f, 100);
 
     const auto inSmallBlocks = run (in, 512);
-    prepare (48000.0, 512);
+    prepare();
     const auto inOneBlock = run (in, 6000);
 
     for (size_t i = 0; i < in.left.size(); ++i)

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "processor/Parameters.h"
+#include "parameters/Parameters.h"
 #include "voice/ModMatrix.h"
 #include "voice/VoiceRig.h"
 
@@ -184,7 +184,7 @@ TEST (VoiceMatrix, EveryVoiceDestinationFromAConstantSource)
     {
         for (const float amount : { 0.6f, -1.0f, 1.0f })
         {
-            SCOPED_TRACE (testing::Message() << modDestNames[c.dest] << " amount " << amount);
+            SCOPED_TRACE (testing::Message() << modDestNames()[c.dest] << " amount " << amount);
             VoiceRig rig (96000.0);
             auto& v = renderWith (rig, { { c.dest, amount } });
             const double m = (double) amount * wheel;
@@ -199,7 +199,7 @@ TEST (VoiceMatrix, OpposedSlotsCancelAndNoneIsIgnored)
 {
     for (const auto& c : routeCases())
     {
-        SCOPED_TRACE (modDestNames[c.dest]);
+        SCOPED_TRACE (modDestNames()[c.dest]);
         VoiceRig plain (96000.0);
         const double baseline = c.observe (renderWith (plain, {}));
         EXPECT_NEAR (baseline, c.expected (0.0), 1.0e-4 * std::max (1.0, std::abs (baseline)));

@@ -1,7 +1,7 @@
 #include "voice/VoiceRig.h"
 
 #include "processor/PluginProcessor.h"
-#include "processor/Parameters.h"
+#include "parameters/Parameters.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "processor/ParameterHost.h"
+#include "parameters/ParameterHost.h"
 #include "voice/OrviksynthVoice.h"
 
 namespace zelv::test

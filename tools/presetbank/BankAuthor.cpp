@@ -2,8 +2,8 @@
 
 #include "FactoryPatches.h"
 #include "presets/PresetManager.h"
-#include "processor/Parameters.h"
-#include "processor/ParameterHost.h"
+#include "parameters/Parameters.h"
+#include "parameters/ParameterHost.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
@@ -109,8 +109,8 @@ juce::Result applyRoutes (BankHost& host, const std::vector<Route>& routes, int&
         if (slot > zelv::params::numMatrixSlots)
             return juce::Result::fail ("more routings than matrix slots");
 
-        const int source = modSourceNames.indexOf (route.source);
-        const int destination = modDestNames.indexOf (route.destination);
+        const int source = modSourceNames().indexOf (route.source);
+        const int destination = modDestNames().indexOf (route.destination);
         if (source <= 0 || destination < 0 || destination == zelv::params::modDestNone)
             return juce::Result::fail (juce::String ("bad routing ") + route.source + " -> " + route.destination);
 

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "processor/PluginProcessor.h"
+#include "parameters/Parameters.h"
 
 // A bare processor that owns a parameter store with the full layout, for the
 // tools, tests and benchmarks that need the parameters without the audio engine.
@@ -11,7 +11,7 @@ class ParameterHost : public juce::AudioProcessor
 public:
     ParameterHost()
         : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-          apvts (*this, nullptr, "Parameters", OrviksynthAudioProcessor::createParameterLayout())
+          apvts (*this, nullptr, "Parameters", zelv::params::createParameterLayout())
     {
     }
 

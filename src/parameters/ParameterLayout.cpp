@@ -1,5 +1,4 @@
-#include "processor/PluginProcessor.h"
-#include "processor/Parameters.h"
+#include "parameters/Parameters.h"
 
 namespace
 {
@@ -82,38 +81,8 @@ enum class Kind
 
 using ChoiceTexts = const juce::StringArray& (*) ();
 
-const juce::StringArray& filterTypeTexts()
-{
-    static const juce::StringArray t { "LP", "HP" };
-    return t;
-}
-const juce::StringArray& slopeTexts()
-{
-    static const juce::StringArray t { "12 dB", "24 dB" };
-    return t;
-}
-const juce::StringArray& voiceModeTexts()
-{
-    static const juce::StringArray t { "Poly", "Mono", "Legato", "Unison Mono", "Stack" };
-    return t;
-}
-const juce::StringArray& distTypeTexts()
-{
-    static const juce::StringArray t { "Tube", "Clip", "Overdrive" };
-    return t;
-}
-const juce::StringArray& delayModeTexts()
-{
-    static const juce::StringArray t { "Mono", "Stereo", "Ping-Pong" };
-    return t;
-}
-const juce::StringArray& subWaveTexts()
-{
-    static const juce::StringArray t { "Sine", "Triangle", "Square" };
-    return t;
-}
-const juce::StringArray& sourceTexts() { return modSourceNames; }
-const juce::StringArray& destTexts() { return modDestNames; }
+const juce::StringArray& sourceTexts() { return modSourceNames(); }
+const juce::StringArray& destTexts() { return modDestNames(); }
 
 // One parameter row. For int and choice rows min/max are the integer range; for
 // per-oscillator rows the default may be overridden by the per-oscillator tables.
@@ -171,7 +140,7 @@ void addOscillatorBlocks (juce::AudioProcessorParameterGroup& group)
     const int waveDefaults[] = { 2, 2, 0 };
     const float levelDefaults[] = { 1.0f, 0.0f, 0.0f };
 
-    for (int n = 1; n <= 3; ++n)
+    for (int n = 1; n <= zelv::params::numOscillators; ++n)
     {
         const juce::String idPrefix = "osc" + juce::String (n) + "_";
         const juce::String namePrefix = "OSC" + juce::String (n);
@@ -229,7 +198,7 @@ void addLfoBlocks (juce::AudioProcessorParameterGroup& group)
         { Kind::Continuous, "fadein", "Fade In", 0, 8, 0.4f, 0 },
         { Kind::Bool, "retrig", "Retrig", 0, 1, 1, 0 },
     };
-    for (int n = 1; n <= 2; ++n)
+    for (int n = 1; n <= zelv::params::numLfos; ++n)
         for (const auto& row : rows)
             group.addChild (
                 makeParameter (row, zelv::params::lfoId (n, row.id), "LFO" + juce::String (n) + " " + row.name));
@@ -243,8 +212,9 @@ void addLfoBlocks (juce::AudioProcessorParameterGroup& group)
 void addMatrixSlots (juce::AudioProcessorParameterGroup& group)
 {
     const Row rows[] = {
-        { Kind::Choice, "source", "Source", 0, 10, 1, 0, sourceTexts },
-        { Kind::Choice, "dest", "Dest", 0, 42, 1, (float) zelv::params::modDestNone, destTexts },
+        { Kind::Choice, "source", "Source", 0, zelv::params::numModSources - 1, 1, 0, sourceTexts },
+        { Kind::Choice, "dest", "Dest", 0, zelv::params::numModDestinations - 1, 1, (float) zelv::params::modDestNone,
+          destTexts },
         { Kind::Float, "amount", "Amount", -1, 1, 1, 0 },
     };
     for (int n = 1; n <= zelv::params::numMatrixSlots; ++n)
@@ -254,9 +224,20 @@ void addMatrixSlots (juce::AudioProcessorParameterGroup& group)
 }
 } // namespace
 
-const juce::StringArray modSourceNames = namesBetween (0, zelv::params::numModSources);
-const juce::StringArray modDestNames =
-    namesBetween (zelv::params::numModSources, zelv::params::numModSources + zelv::params::numModDestinations);
+// Built on first use: a namespace-scope copy in another file could otherwise
+// be initialised before them and come out empty.
+const juce::StringArray& modSourceNames()
+{
+    static const juce::StringArray names = namesBetween (0, zelv::params::numModSources);
+    return names;
+}
+
+const juce::StringArray& modDestNames()
+{
+    static const juce::StringArray names =
+        namesBetween (zelv::params::numModSources, zelv::params::numModSources + zelv::params::numModDestinations);
+    return names;
+}
 
 namespace zelv::params
 {
@@ -272,6 +253,42 @@ const juce::StringArray& lfoWaveTexts()
     return texts;
 }
 
+const juce::StringArray& filterTypeTexts()
+{
+    static const juce::StringArray t { "LP", "HP" };
+    return t;
+}
+
+const juce::StringArray& filterSlopeTexts()
+{
+    static const juce::StringArray t { "12 dB", "24 dB" };
+    return t;
+}
+
+const juce::StringArray& voiceModeTexts()
+{
+    static const juce::StringArray t { "Poly", "Mono", "Legato", "Unison Mono", "Stack" };
+    return t;
+}
+
+const juce::StringArray& distortionTypeTexts()
+{
+    static const juce::StringArray t { "Tube", "Clip", "Overdrive" };
+    return t;
+}
+
+const juce::StringArray& delayModeTexts()
+{
+    static const juce::StringArray t { "Mono", "Stereo", "Ping-Pong" };
+    return t;
+}
+
+const juce::StringArray& subWaveTexts()
+{
+    static const juce::StringArray t { "Sine", "Triangle", "Square" };
+    return t;
+}
+
 const juce::StringArray& noteLengthTexts()
 {
     static const juce::StringArray texts { "1/64", "1/32", "1/16T", "1/16", "1/8T", "1/16D", "1/8",  "1/4T",
@@ -283,9 +300,8 @@ const juce::StringArray& noteLengthTexts()
 juce::String oscId (int oscNumber, const char* suffix) { return "osc" + juce::String (oscNumber) + "_" + suffix; }
 juce::String lfoId (int lfoNumber, const char* suffix) { return "lfo" + juce::String (lfoNumber) + "_" + suffix; }
 juce::String modId (int slotNumber, const char* suffix) { return "mod" + juce::String (slotNumber) + "_" + suffix; }
-} // namespace zelv::params
 
-juce::AudioProcessorValueTreeState::ParameterLayout OrviksynthAudioProcessor::createParameterLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 {
     auto osc = makeGroup ("osc", "OSC");
     addOscillatorBlocks (*osc);
@@ -293,8 +309,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrviksynthAudioProcessor::cr
     auto filter = makeGroup ("filter", "FILTER");
     addRows (*filter, {
                           { Kind::Choice, "filter_type", "Type", 0, 1, 1, 0, filterTypeTexts },
-                          { Kind::Choice, "filter_slope_lp", "LP Slope", 0, 1, 1, 0, slopeTexts },
-                          { Kind::Choice, "filter_slope_hp", "HP Slope", 0, 1, 1, 0, slopeTexts },
+                          { Kind::Choice, "filter_slope_lp", "LP Slope", 0, 1, 1, 0, filterSlopeTexts },
+                          { Kind::Choice, "filter_slope_hp", "HP Slope", 0, 1, 1, 0, filterSlopeTexts },
                           { Kind::Continuous, "filter_cutoff", "Cutoff", 20, 20000, 0.25f, 5000 },
                           { Kind::Continuous, "filter_resonance", "Resonance", 0.1f, 4, 1, 0.7f },
                           { Kind::Float, "filter_env_amount", "Env Amount", -1, 1, 1, 0 },
@@ -324,10 +340,10 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrviksynthAudioProcessor::cr
 
     auto fx = makeGroup ("fx", "FX");
     addRows (*fx, {
-                      { Kind::Choice, "fx_dist_type", "Dist Type", 0, 2, 1, 0, distTypeTexts },
+                      { Kind::Choice, "fx_dist_type", "Dist Type", 0, 2, 1, 0, distortionTypeTexts },
                       { Kind::Continuous, "fx_dist_drive", "Dist Drive", 1, 10, 0.5f, 1 },
                       { Kind::Bool, "fx_delay_sync", "Delay Sync", 0, 1, 1, 0 },
-                      { Kind::Choice, "fx_delay_note", "Delay Note", 0, 22, 1, 9, zelv::params::noteLengthTexts },
+                      { Kind::Choice, "fx_delay_note", "Delay Note", 0, 22, 1, 9, noteLengthTexts },
                       { Kind::Continuous, "fx_delay_time", "Delay Time", 0.01f, 2, 0.5f, 0.375f },
                       { Kind::Float, "fx_delay_feedback", "Delay Feedback", 0, 0.95f, 1, 0.3f },
                       { Kind::Float, "fx_delay_mix", "Delay Mix", 0, 1, 1, 0 },
@@ -355,3 +371,4 @@ juce::AudioProcessorValueTreeState::ParameterLayout OrviksynthAudioProcessor::cr
     return { std::move (osc),   std::move (filter), std::move (mod), std::move (matrix),
              std::move (voice), std::move (fx),     std::move (sub) };
 }
+} // namespace zelv::params
