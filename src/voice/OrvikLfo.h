@@ -11,8 +11,9 @@
     Low-frequency oscillator with six waves, a start delay, a linear fade-in,
     a depth and a sample-and-hold generator.
 
-    A plain value class: the owner writes wave, depth, delaySamples and
-    fadeSamples directly each block and restarts it at note start. The static
+    A plain value class: the owner writes wave and depth directly each block,
+    sets the rate, delay and fade through the setters, and restarts it at
+    note start. The static
     note-length table serves tempo-synced rates here and the synced delay.
 */
 class OrvikLfo

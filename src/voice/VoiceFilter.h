@@ -76,7 +76,7 @@ inline float processChannel (float x, const Coefficients& c, float* state) noexc
     return y;
 }
 
-/** Runtime-dispatched form for tests and set-up code. */
+/** The form the voice calls per sample: filter type and slope are chosen at run time. */
 inline float processChannel (float x, const Coefficients& c, float* state, bool highPass, bool twoStages) noexcept
 {
     if (highPass)

@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace zelv::test
 {
@@ -179,6 +180,34 @@ TEST (VoiceRobustness, TenSecondsAtFullResonanceAndDrive)
         EXPECT_GT (out.getMagnitude (0, 0, out.getNumSamples()), 0.01f);
         EXPECT_TRUE (statesAreClean (rig.voice()));
     }
+}
+
+// A state that is no longer finite is cleared before it can reach the output.
+TEST (VoiceRobustness, NonFiniteStatesAreCleared)
+{
+    VoiceRig rig (96000.0);
+    rig.useSinePatch();
+    rig.set ("osc1_dist_send", 1.0f);
+    rig.noteOn (69);
+    rig.render (1024);
+    auto& v = rig.voice();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    v.svfState[OrviksynthVoice::main1Left][0][0] = nan;
+    v.svfState[OrviksynthVoice::main1Right][1][1] = std::numeric_limits<float>::infinity();
+    v.shapers[0].dcState = (double) nan;
+    v.shapers[0].prevF = std::numeric_limits<double>::infinity();
+    const auto out = rig.render (4096);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float peak = 0.0f;
+        for (int i = 0; i < out.getNumSamples(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << i;
+            peak = std::max (peak, std::abs (out.getSample (ch, i)));
+        }
+        EXPECT_GT (peak, 0.1f);
+    }
+    EXPECT_TRUE (std::isfinite (v.shapers[0].dcState));
 }
 } // namespace
 } // namespace zelv::test
