@@ -170,3 +170,49 @@ TEST_F (FactoryBankTest, EveryPresetSoundsAndReleasesItsVoices)
         }
     }
 }
+
+#if defined(ZELVARON_PRESETBANK_TOOL) && defined(ZELVARON_PRESETS_DIR)
+// The shipped documents are what the generator writes from the patch
+// descriptions: a change to one without the other fails here.
+TEST (FactoryBankGenerator, AuthoredBankEqualsTheShippedDocuments)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory().wasOk());
+
+    juce::ChildProcess tool;
+    ASSERT_TRUE (
+        tool.start (juce::StringArray { ZELVARON_PRESETBANK_TOOL, "author", folder.getFile().getFullPathName() }));
+    const auto log = tool.readAllProcessOutput();
+    ASSERT_EQ (tool.getExitCode(), 0u) << log;
+
+    auto documentsUnder = [] (const juce::File& root)
+    {
+        std::map<juce::String, juce::File> documents;
+        for (const auto& file :
+             root.findChildFiles (juce::File::findFiles, true, "*.zelvpreset", juce::File::FollowSymlinks::no))
+            documents[file.getRelativePathFrom (root)] = file;
+        return documents;
+    };
+    const auto authored = documentsUnder (folder.getFile());
+    const auto shipped = documentsUnder (juce::File (ZELVARON_PRESETS_DIR));
+
+    ASSERT_EQ (authored.size(), 107u);
+    for (const auto& [path, file] : shipped)
+        EXPECT_EQ (authored.count (path), 1u) << path << " is shipped but not authored";
+
+    for (const auto& [path, file] : authored)
+    {
+        const auto other = shipped.find (path);
+        if (other == shipped.end())
+        {
+            ADD_FAILURE() << path << " is authored but not shipped";
+            continue;
+        }
+        juce::MemoryBlock a, b;
+        ASSERT_TRUE (file.loadFileAsData (a) && other->second.loadFileAsData (b)) << path;
+        EXPECT_TRUE (a == b) << path << " differs from its generator's output";
+    }
+    folder.getFile().deleteRecursively();
+}
+#endif

@@ -1,5 +1,6 @@
 #include "Preview.h"
 
+#include "parameters/ParameterHost.h"
 #include "ui/assets/Assets.h"
 #include "ui/assets/SpriteTables.h"
 
@@ -16,103 +17,23 @@ namespace
 {
 constexpr float pi = juce::MathConstants<float>::pi;
 
-// Normalised values of the parameters the panel shows (plain value, range, skew).
+// The parameters the panel shows: a plain value and the parameter's own range.
 struct Param
 {
-    float value, start, end, skew;
-    float normalised() const
-    {
-        const float p = juce::jlimit (0.0f, 1.0f, (value - start) / (end - start));
-        return std::pow (p, skew);
-    }
+    float value;
+    juce::NormalisableRange<float> range;
+    float normalised() const { return range.convertTo0to1 (value); }
 };
 
+// Every parameter at its default, with ranges and skews read from the real layout.
 std::map<juce::String, Param> defaultParams()
 {
+    ParameterHost host;
     std::map<juce::String, Param> p;
-    for (int n = 1; n <= 3; ++n)
-    {
-        const juce::String o = "osc" + juce::String (n) + "_";
-        p[o + "wave"] = { n == 3 ? 0.0f : 2.0f, 0, 5, 1 };
-        p[o + "level"] = { n == 1 ? 1.0f : 0.0f, 0, 1, 1 };
-        p[o + "pan"] = { 0, -1, 1, 1 };
-        p[o + "detune"] = { 0, -100, 100, 1 };
-        p[o + "octave"] = { 0, -3, 3, 1 };
-        p[o + "semitone"] = { 0, -12, 12, 1 };
-        p[o + "dist_send"] = { 0, 0, 1, 1 };
-        p[o + "pulse_width"] = { 0.5f, 0.01f, 0.99f, 1 };
-    }
-    p["hard_sync"] = { 0, 0, 1, 1 };
-    p["unison_voices"] = { 1, 1, 8, 1 };
-    p["unison_detune"] = { 0, 0, 100, 1 };
-    p["unison_spread"] = { 0.5f, 0, 1, 1 };
-    p["level"] = { 0.7f, 0, 1, 1 };
-    p["master_tune"] = { 0, -100, 100, 1 };
-    p["master_octave"] = { 0, -3, 3, 1 };
-    p["attack"] = { 0.01f, 0.001f, 5, 0.4f };
-    p["decay"] = { 0.1f, 0.001f, 5, 0.4f };
-    p["sustain"] = { 0.8f, 0, 1, 1 };
-    p["release"] = { 0.3f, 0.001f, 10, 0.4f };
-    p["filter_type"] = { 0, 0, 1, 1 };
-    p["filter_slope_lp"] = { 0, 0, 1, 1 };
-    p["filter_slope_hp"] = { 0, 0, 1, 1 };
-    p["filter_cutoff"] = { 5000, 20, 20000, 0.25f };
-    p["filter_resonance"] = { 0.7f, 0.1f, 4, 1 };
-    p["filter_env_amount"] = { 0, -1, 1, 1 };
-    p["filter_keyfollow"] = { 0, 0, 1, 1 };
-    p["filter_attack"] = { 0.001f, 0.001f, 5, 0.4f };
-    p["filter_decay"] = { 0.3f, 0.001f, 5, 0.4f };
-    p["filter_sustain"] = { 1, 0, 1, 1 };
-    p["filter_release"] = { 0.3f, 0.001f, 10, 0.4f };
-    for (int n = 1; n <= 2; ++n)
-    {
-        const juce::String l = "lfo" + juce::String (n) + "_";
-        p[l + "wave"] = { 0, 0, 5, 1 };
-        p[l + "rate"] = { 1, 0.01f, 20, 0.4f };
-        p[l + "depth"] = { 0, 0, 1, 1 };
-        p[l + "sync"] = { 0, 0, 1, 1 };
-        p[l + "note"] = { 9, 0, 22, 1 };
-        p[l + "delay"] = { 0, 0, 8, 0.4f };
-        p[l + "fadein"] = { 0, 0, 8, 0.4f };
-        p[l + "retrig"] = { 0, 0, 1, 1 };
-    }
-    p["drift_rate"] = { 0.5f, 0, 1, 1 };
-    p["drift_depth"] = { 0, 0, 1, 1 };
-    for (int n = 1; n <= 6; ++n)
-    {
-        const juce::String m = "mod" + juce::String (n) + "_";
-        p[m + "source"] = { 0, 0, 10, 1 };
-        p[m + "dest"] = { 42, 0, 42, 1 };
-        p[m + "amount"] = { 0, -1, 1, 1 };
-    }
-    p["voice_mode"] = { 0, 0, 4, 1 };
-    p["glide_time"] = { 0, 0, 2, 0.3f };
-    p["stack_voices"] = { 1, 1, 4, 1 };
-    p["velocity_sens"] = { 0.7f, 0, 1, 1 };
-    p["pitchbend_up"] = { 2, 0, 24, 1 };
-    p["pitchbend_down"] = { 2, 0, 24, 1 };
-    p["hq"] = { 1, 0, 1, 1 };
-    p["fx_dist_type"] = { 0, 0, 2, 1 };
-    p["fx_delay_sync"] = { 0, 0, 1, 1 };
-    p["fx_delay_note"] = { 9, 0, 22, 1 };
-    p["fx_delay_time"] = { 0.375f, 0.01f, 2, 0.5f };
-    p["fx_delay_feedback"] = { 0.3f, 0, 0.95f, 1 };
-    p["fx_delay_mix"] = { 0, 0, 1, 1 };
-    p["fx_delay_mode"] = { 0, 0, 2, 1 };
-    p["fx_delay_stereo_ratio"] = { 0.75f, 0.25f, 1, 1 };
-    p["fx_reverb_predelay"] = { 0, 0, 200, 0.5f };
-    p["fx_reverb_size"] = { 0.5f, 0, 1, 1 };
-    p["fx_reverb_damp"] = { 0.5f, 0, 1, 1 };
-    p["fx_reverb_mix"] = { 0, 0, 1, 1 };
-    p["fx_reverb_eq_low"] = { 0, -12, 12, 1 };
-    p["fx_reverb_eq_mid"] = { 0, -12, 12, 1 };
-    p["fx_reverb_eq_high"] = { 0, -12, 12, 1 };
-    p["sub_on"] = { 0, 0, 1, 1 };
-    p["sub_wave"] = { 0, 0, 2, 1 };
-    p["sub_level"] = { 0.7f, 0, 1, 1 };
-    p["sub_fix"] = { 0, 0, 1, 1 };
-    p["sub_dist_send"] = { 0, 0, 1, 1 };
-    p["sub_to_filter"] = { 1, 0, 1, 1 };
+    for (auto* parameter : host.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            p[ranged->getParameterID()] = { host.apvts.getRawParameterValue (ranged->getParameterID())->load(),
+                                            ranged->getNormalisableRange() };
     return p;
 }
 
@@ -164,55 +85,6 @@ void applyShowcase (std::map<juce::String, Param>& p)
     set ("sub_fix", 1);
     set ("sub_dist_send", 0.3f);
 }
-
-const juce::StringArray modSources { "None",       "LFO1",      "LFO2",      "Env Amp", "Env Filter", "Velocity",
-                                     "Aftertouch", "Mod Wheel", "Key Track", "Gate",    "Drift" };
-const juce::StringArray modDests { "Cutoff",
-                                   "Pitch",
-                                   "Level",
-                                   "Pan",
-                                   "OSC1 Level",
-                                   "OSC2 Level",
-                                   "OSC3 Level",
-                                   "OSC1 Pan",
-                                   "OSC2 Pan",
-                                   "OSC3 Pan",
-                                   "OSC1 Detune",
-                                   "OSC2 Detune",
-                                   "OSC3 Detune",
-                                   "OSC1 Dist Send",
-                                   "OSC2 Dist Send",
-                                   "OSC3 Dist Send",
-                                   "Dist Drive",
-                                   "Sub Level",
-                                   "Sub Dist Drive",
-                                   "Resonance",
-                                   "Env Amount",
-                                   "Unison Voices",
-                                   "Unison Detune",
-                                   "Unison Spread",
-                                   "Master Level",
-                                   "Master Tune",
-                                   "Master Octave",
-                                   "Amp Attack",
-                                   "Amp Decay",
-                                   "Amp Sustain",
-                                   "Amp Release",
-                                   "Flt Attack",
-                                   "Flt Decay",
-                                   "Flt Sustain",
-                                   "Flt Release",
-                                   "Delay Time",
-                                   "Delay Feedback",
-                                   "Delay Mix",
-                                   "Reverb Mix",
-                                   "OSC1 Pulse Width",
-                                   "OSC2 Pulse Width",
-                                   "OSC3 Pulse Width",
-                                   "None" };
-const juce::StringArray noteNames { "1/64", "1/32", "1/16T", "1/16", "1/8T", "1/16D", "1/8",  "1/4T",
-                                    "1/8D", "1/4",  "1/2T",  "1/4D", "1/2",  "1/1T",  "1/2D", "4/4",
-                                    "5/4",  "6/4",  "7/4",   "8/4",  "16/4", "32/4",  "64/4" };
 
 class Compositor
 {
@@ -483,8 +355,8 @@ private:
             sprite ("matrix_riquadro_ON", 0, rowDy[r], a);
             sprite ("matrix_riquadro_ON", 908, rowDy[r], a);
             const auto colour = juce::Colour (src > 0 ? 0xf2ffffffu : 0x80ffffffu);
-            value (modSources[src].toUpperCase(), { 2395, matrixY[r] }, 44, colour, 250);
-            value (modDests[dst].toUpperCase(), { 3303, matrixY[r] }, 44, colour, 250);
+            value (modSourceNames()[src].toUpperCase(), { 2395, matrixY[r] }, 44, colour, 250);
+            value (modDestNames()[dst].toUpperCase(), { 3303, matrixY[r] }, 44, colour, 250);
         }
     }
 
@@ -580,7 +452,7 @@ private:
                 sprite ("lfo_note_box_ON", dx);
                 sprite ("lfo_note_ON", dx);
             }
-            value (noteNames[integer (p + "note")], { 4421.3f + dx, 2643.9f }, 32,
+            value (zelv::params::noteLengthTexts()[integer (p + "note")], { 4421.3f + dx, 2643.9f }, 32,
                    juce::Colour (syncOn ? 0xf2ffffffu : 0x59ffffffu), 112);
         }
         sprite (on ("fx_delay_sync") ? "delay_NOTE_ON" : "delay_TIME_ON");
@@ -590,7 +462,7 @@ private:
         const char* modes[] { "MONO", "STEREO", "PINGPONG" };
         sprite (juce::String ("delay_") + modes[juce::jlimit (0, 2, integer ("fx_delay_mode"))] + "_ON");
         tacca ("delay_st_ratio_tacca", norm ("fx_delay_stereo_ratio"), 0, 135, 0.35f + 0.65f * stereoShown);
-        value (on ("fx_delay_sync") ? noteNames[integer ("fx_delay_note")]
+        value (on ("fx_delay_sync") ? zelv::params::noteLengthTexts()[integer ("fx_delay_note")]
                                     : juce::String (juce::roundToInt (1000 * raw ("fx_delay_time"))) + " ms",
                { 4675, 3158 }, 46, juce::Colours::white, 114);
         const char* faders[] { "rate", "depth", "delay", "fadein" };
