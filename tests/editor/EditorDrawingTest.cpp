@@ -270,3 +270,38 @@ TEST_F (EditorDrawing, SnapshotAtPixelScaleTwoBuildsForTheDisplay)
     EXPECT_FLOAT_EQ (editor->scaledCacheScale, 0.4f);
     EXPECT_EQ (editor->scaledCache.at ("griglia_sinistra_BASE").image.getBounds(), juce::Rectangle<int> (180, 162));
 }
+
+// A look at the drawing operations on the shipped sprites: set
+// ZELVARON_EDITOR_PNG to a file name to get the picture.
+TEST (EditorDrawingPicture, ShippedSpritesToPng)
+{
+    const auto target = juce::SystemStats::getEnvironmentVariable ("ZELVARON_EDITOR_PNG", {});
+    if (target.isEmpty() || zelv::resources::spriteArchive().isEmpty())
+        GTEST_SKIP() << "set ZELVARON_EDITOR_PNG to render";
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    zelv::test::ScopedTemporaryHome home;
+    OrviksynthAudioProcessor processor;
+    processor.editorWidth = 1140;
+    Editor editor (processor);
+
+    juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        editor.paint (g);
+        for (const char* name : { "SFONDO", "OSC_ON_blocco", "cornice_OSC_one_ON", "FILTER_UNISON_TUNE_blocco",
+                                  "MASTER_ADSR_MATRIX_blocco", "LFO_FX_blocco", "SUB_OSC_ON_blocco", "pitchbend" })
+            editor.drawSprite (g, name, 0, 0);
+        editor.drawTacca (g, "master_tacca_ON", 0.7f, 0, 135);
+        editor.drawTacca (g, "filter_cutoff_tacca", 0.25f, 0, 135);
+        editor.drawTacca (g, "osc_volume_tacca_ON", 1.0f, 0, 144.8f);
+        editor.drawSpriteAt (g, "adsr_pomello", { 2705, 1700 });
+        editor.drawSpriteGlow (g, "master_scritta", 0, 1.0f);
+        editor.drawSpriteGlow (g, "hard_sync_scritta", 0, 0.6f);
+        editor.drawValue (g, "+12", { 5102, 413 }, 52, juce::Colours::white, 82);
+        editor.drawValue (g, "2", { 350.5f, 3656.5f }, 78, juce::Colours::white, 60);
+    }
+    juce::File (target).deleteFile();
+    juce::FileOutputStream out ((juce::File (target)));
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}

@@ -132,39 +132,36 @@ void OrviksynthAudioProcessorEditor::trace (const char* operation, const juce::S
 }
 
 //==============================================================================
-void OrviksynthAudioProcessorEditor::drawSprite (juce::Graphics& g, const juce::String& name, float dx, float dy)
+void OrviksynthAudioProcessorEditor::drawUnturned (juce::Graphics& g, const char* operation, const juce::String& name,
+                                                   juce::Point<float> topLeft, bool atCentre)
 {
-    g.setOpacity (spriteAlpha);
+    g.setOpacity (spriteAlpha); // first, also for a name the store lacks
     const auto choice = choosePicture (name);
     if (choice.sprite == nullptr || ! choice.image.isValid())
         return;
 
     const float c = canvasScale();
     const auto& s = *choice.sprite;
-    const juce::Rectangle<float> rect { (s.x + dx) * c, (s.y + dy) * c, s.w * c, s.h * c };
+    const auto origin = atCentre ? topLeft - juce::Point<float> (s.w, s.h) / 2.0f : topLeft;
+    const juce::Rectangle<float> rect { origin.x * c, origin.y * c, s.w * c, s.h * c };
     if (! isFinite (rect))
         return;
 
-    trace ("drawSprite", name, rect, 0.0f, spriteAlpha, {});
+    trace (operation, name, rect, 0.0f, spriteAlpha, {});
     placePicture (g, choice, choice.image, rect, false);
+}
+
+void OrviksynthAudioProcessorEditor::drawSprite (juce::Graphics& g, const juce::String& name, float dx, float dy)
+{
+    const auto* sprite = findSprite (name);
+    const auto origin = sprite != nullptr ? juce::Point<float> (sprite->x + dx, sprite->y + dy) : juce::Point<float>();
+    drawUnturned (g, "drawSprite", name, origin, false);
 }
 
 void OrviksynthAudioProcessorEditor::drawSpriteAt (juce::Graphics& g, const juce::String& name,
                                                    juce::Point<float> centre)
 {
-    g.setOpacity (spriteAlpha);
-    const auto choice = choosePicture (name);
-    if (choice.sprite == nullptr || ! choice.image.isValid())
-        return;
-
-    const float c = canvasScale();
-    const auto& s = *choice.sprite;
-    const juce::Rectangle<float> rect { (centre.x - s.w / 2.0f) * c, (centre.y - s.h / 2.0f) * c, s.w * c, s.h * c };
-    if (! isFinite (rect))
-        return;
-
-    trace ("drawSpriteAt", name, rect, 0.0f, spriteAlpha, {});
-    placePicture (g, choice, choice.image, rect, false);
+    drawUnturned (g, "drawSpriteAt", name, centre, true);
 }
 
 void OrviksynthAudioProcessorEditor::drawTacca (juce::Graphics& g, const juce::String& name, float value, float dy,

@@ -191,6 +191,8 @@ private:
                        juce::Rectangle<float> rect, bool fillAlphaWithBrush) const;
     void trace (const char* operation, const juce::String& name, juce::Rectangle<float> rect, float angleDegrees,
                 float opacity, juce::Colour colour, const juce::String& text = {}) const;
+    void drawUnturned (juce::Graphics& g, const char* operation, const juce::String& name, juce::Point<float> point,
+                       bool pointIsCentre);
     void seedAnimationState();
     zelv::HiddenSlider* createHiddenSlider (juce::Slider::SliderStyle style, const juce::String& paramId);
 
