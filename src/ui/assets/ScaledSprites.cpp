@@ -53,6 +53,25 @@ struct AxisWeights
     }
 };
 
+// One target row from a row of channel values x 256: all channels of a pixel
+// together, so the short sums run side by side.
+template <int channels>
+void reduceColumns (const AxisWeights& columns, const juce::uint16* reduced, juce::uint8* target, int w,
+                    int pixelStride) noexcept
+{
+    for (int x = 0; x < w; ++x)
+    {
+        const juce::uint32* wc = columns.weights.data() + columns.offset[(size_t) x];
+        const juce::uint16* from = reduced + (size_t) columns.first[(size_t) x] * channels;
+        juce::uint32 sum[channels] {}; // each at most 65536 x 65280: fits
+        for (int j = 0; j < columns.count[(size_t) x]; ++j)
+            for (int c = 0; c < channels; ++c)
+                sum[c] += wc[j] * from[j * channels + c];
+        for (int c = 0; c < channels; ++c)
+            target[x * pixelStride + c] = (juce::uint8) ((sum[c] + (1u << 23)) >> 24);
+    }
+}
+
 int bytesPerPixel (juce::Image::PixelFormat format) noexcept
 {
     return format == juce::Image::ARGB ? 4 : (format == juce::Image::RGB ? 3 : 1);
@@ -111,17 +130,17 @@ juce::Image resampleByArea (const juce::Image& source, int w, int h)
             reduced[i] = (juce::uint16) ((sums[i] + (1u << 7)) >> 8);
 
         juce::uint8* target = out.getLinePointer (y);
-        for (int x = 0; x < w; ++x)
+        switch (channels)
         {
-            const juce::uint32* wc = columns.weights.data() + columns.offset[(size_t) x];
-            const juce::uint16* from = reduced.data() + (size_t) columns.first[(size_t) x] * (size_t) channels;
-            for (int c = 0; c < channels; ++c)
-            {
-                juce::uint32 sum = 0; // at most 65536 x 65280: fits
-                for (int j = 0; j < columns.count[(size_t) x]; ++j)
-                    sum += wc[j] * from[j * channels + c];
-                target[x * out.pixelStride + c] = (juce::uint8) ((sum + (1u << 23)) >> 24);
-            }
+            case 4:
+                reduceColumns<4> (columns, reduced.data(), target, w, out.pixelStride);
+                break;
+            case 3:
+                reduceColumns<3> (columns, reduced.data(), target, w, out.pixelStride);
+                break;
+            default:
+                reduceColumns<1> (columns, reduced.data(), target, w, out.pixelStride);
+                break;
         }
     }
 
