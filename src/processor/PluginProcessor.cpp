@@ -1,5 +1,4 @@
 #include "processor/PluginProcessor.h"
-#include "ui/editor/PluginEditor.h"
 
 namespace
 {
@@ -127,5 +126,9 @@ bool OrviksynthAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
 
 juce::AudioProcessorEditor* OrviksynthAudioProcessor::createEditor()
 {
-    return new OrviksynthAudioProcessorEditor (*this);
+    // JUCE's generic editor until the sprite-drawn panel paints itself; the
+    // window never opens blank meanwhile.
+    auto* editor = new juce::GenericAudioProcessorEditor (*this);
+    editor->setSize (900, 700);
+    return editor;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "ui/editor/EditorTables.h"
+
 // Where the panel's controls sit, in canvas units. The editor places its
 // hidden sliders and click zones at the same spots, so these numbers are
 // fixed; the artwork only decides how the controls look.
@@ -115,5 +117,5 @@ inline const juce::Rectangle<float> creditsLogoArea { 2480, 1810, 720, 795 };
 inline const juce::Rectangle<float> creditsUrlArea { 2630, 3125, 440, 90 };
 
 // The address printed in the credits; the editor's link opens the same page.
-inline constexpr const char* makerAddress = "https://ombrisk.example/zelvaron";
+inline constexpr const char* makerAddress = zelv::makerAddress;
 } // namespace art::scene

@@ -5,7 +5,27 @@
 
 namespace zelv
 {
-Assets::Assets() : Assets (resources::spriteArchive().data, resources::spriteArchive().size) {}
+namespace
+{
+const juce::MemoryBlock* replacementArchive = nullptr;
+
+resources::Blob defaultArchive()
+{
+    if (replacementArchive != nullptr)
+        return { replacementArchive->getData(), replacementArchive->getSize() };
+    return resources::spriteArchive();
+}
+} // namespace
+
+Assets::ScopedArchiveReplacement::ScopedArchiveReplacement (const juce::MemoryBlock& archive)
+    : previous (replacementArchive)
+{
+    replacementArchive = &archive;
+}
+
+Assets::ScopedArchiveReplacement::~ScopedArchiveReplacement() { replacementArchive = previous; }
+
+Assets::Assets() : Assets (defaultArchive().data, defaultArchive().size) {}
 
 Assets::Assets (const void* archiveData, size_t archiveSize) : Assets (load (archiveData, archiveSize)) {}
 

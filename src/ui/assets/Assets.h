@@ -23,7 +23,8 @@ struct Sprite
 class Assets
 {
 public:
-    // Reads the sprite archive embedded in the application.
+    // Reads the sprite archive embedded in the application, or the one a
+    // ScopedArchiveReplacement put in its place.
     Assets();
 
     // Reads the given sprite archive (a ZIP). The bytes are only used during
@@ -36,6 +37,21 @@ public:
 
     // The panel font; null when the font member is missing or unreadable.
     const juce::Typeface::Ptr typeface;
+
+    // While alive, stores built by the default constructor read `archive`
+    // instead of the application's own (tests draw small fingerprint sprites
+    // through the editor's shared store this way). Message thread only; the
+    // block must outlive the replacement.
+    class ScopedArchiveReplacement
+    {
+    public:
+        explicit ScopedArchiveReplacement (const juce::MemoryBlock& archive);
+        ~ScopedArchiveReplacement();
+
+    private:
+        const juce::MemoryBlock* previous;
+        JUCE_DECLARE_NON_COPYABLE (ScopedArchiveReplacement)
+    };
 
 private:
     struct Contents

@@ -1,4 +1,5 @@
 #include "ui/assets/DerivedSprites.h"
+#include "ui/assets/PixelRounding.h"
 
 #include <cmath>
 #include <cstring>
@@ -82,14 +83,6 @@ juce::Image mapToNewPicture (const juce::Image& source, Fn&& fn)
                 dst.setPixelColour (x, y, *c);
 
     return result;
-}
-
-// Nearest integer with halves to even, kept well inside int range.
-int roundHalfEven (double v) noexcept
-{
-    if (! std::isfinite (v))
-        return 0;
-    return (int) std::nearbyint (juce::jlimit (-1.0e9, 1.0e9, v));
 }
 
 double pixelScale (const Sprite& sprite) noexcept

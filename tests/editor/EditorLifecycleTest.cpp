@@ -1,0 +1,62 @@
+#include "editor/EditorRig.h"
+
+using namespace editortest;
+
+namespace
+{
+// Windows on the test display (Xvfb under ./test.sh); skipped without one.
+class EditorLifecycle : public EditorRig
+{
+protected:
+    void SetUp() override
+    {
+        // Without an application object JUCE installs no X error handler and
+        // the first X error would end the process.
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+        EditorRig::SetUp();
+        if (Editor::primaryUserArea() == std::nullopt)
+            GTEST_SKIP() << "no display";
+    }
+
+    void TearDown() override
+    {
+        EditorRig::TearDown();
+        juce::JUCEApplicationBase::createInstance = nullptr;
+    }
+};
+} // namespace
+
+TEST_F (EditorLifecycle, WindowsShareOneStoreAndCloseCleanlyMidGesture)
+{
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    EXPECT_EQ (editor->getBounds().getWidth(), 1490); // the 1920 x 1200 test screen
+
+    auto second = makeEditor();
+    second->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    second->setVisible (true);
+    EXPECT_EQ (&editor->assets.get(), &second->assets.get());
+    pumpMessages();
+
+    // Close the second one with the range field open and focused, a circle
+    // pressed and a knob held.
+    second->mouseDown (mouseAt (*second, juce::Point<float> (350.5f, 3656.5f) * second->canvasScale()));
+    second->mouseUp (mouseAt (*second, juce::Point<float> (350.5f, 3656.5f) * second->canvasScale()));
+    ASSERT_TRUE (second->pbEntry.isVisible());
+    second->pbEntry.setText ("9", juce::dontSendNotification);
+    second->mouseDown (mouseAt (*second, juce::Point<float> (350.5f, 4080.0f) * second->canvasScale()));
+    auto& knob = *second->knobs[3].slider;
+    knob.mouseDown (mouseAt (knob, { 3, 3 }));
+    knob.mouseDrag (mouseAt (knob, { 3, -30 }));
+    second.reset();
+    pumpMessages();
+
+    EXPECT_EQ (param ("pitchbend_up"), 9.0f); // the press on the other circle committed it
+    EXPECT_EQ (editor->assets.getReferenceCount(), 1);
+
+    // The first one still works after the other has gone.
+    setParamValue ("hard_sync", 0.0f);
+    clickCanvas ({ 3927, 1651 });
+    EXPECT_EQ (param ("hard_sync"), 1.0f);
+    editor->removeFromDesktop();
+}
