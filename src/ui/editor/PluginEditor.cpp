@@ -245,3 +245,15 @@ void OrviksynthAudioProcessorEditor::repaintCanvasArea (juce::Rectangle<float> c
 {
     repaintPixels (geometry::repaintArea (canvasArea, canvasScale(), margin, getLocalBounds()));
 }
+
+//==============================================================================
+void OrviksynthAudioProcessorEditor::armPopupDeadline (int delayMs)
+{
+    popupHideAtMs = nowMs() + (zelv::editorclock::Ms) delayMs;
+    popupDeadlineArmed = true;
+}
+
+bool OrviksynthAudioProcessorEditor::isPopupDeadlinePast() const
+{
+    return popupDeadlineArmed && zelv::editorclock::elapsedMs (nowMs(), popupHideAtMs) > 0;
+}

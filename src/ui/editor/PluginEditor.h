@@ -103,6 +103,12 @@ public:
     float distTarget (int i) const;
     float parameterChecksum() const;
 
+    // The value popup's hide deadline: armed by the popup's callers, applied by
+    // the timer. A flag, not 0, says "no deadline", so any counter value works.
+    void armPopupDeadline (int delayMs);
+    void clearPopupDeadline() noexcept { popupDeadlineArmed = false; }
+    bool isPopupDeadlinePast() const;
+
     //==============================================================================
     // Repaints all go through here: Component::repaint is not virtual.
     void repaintPixels (juce::Rectangle<int> area);
@@ -146,6 +152,7 @@ public:
     juce::String pbEntryParam;
     zelv::CreditsOverlay creditsOverlay;
     zelv::editorclock::Ms popupHideAtMs = zelv::editorclock::never;
+    bool popupDeadlineArmed = false; // popupHideAtMs holds a deadline (any counter value, 0 included)
     std::unique_ptr<juce::AlertWindow> saveDialog;
     float noteFlash = 0.0f;
     bool hqPanelOpen = false;
