@@ -1,5 +1,6 @@
 #include "presets/PresetManager.h"
 
+#include "common/ZipMembers.h"
 #include "presets/PresetDocument.h"
 #include "resources/BinaryResources.h"
 
@@ -27,6 +28,8 @@ const char* const writeError = "Impossibile scrivere ";
 // 255-byte file name limit of common file systems.
 constexpr int maxFileBaseBytes = 200;
 constexpr int maxNumberedTargets = 999;
+// All factory documents together; the shipped bank holds under a megabyte.
+constexpr size_t maxArchiveTextBytes = 64 * 1024 * 1024;
 
 bool naturalLess (const juce::String& a, const juce::String& b) { return a.compareNatural (b, false) < 0; }
 
@@ -151,6 +154,7 @@ juce::Array<PresetManager::Preset> PresetManager::readFactoryArchive (const void
     juce::Array<Preset> bank;
     juce::MemoryInputStream archiveStream (data, size, false);
     juce::ZipFile archive (archiveStream);
+    zelv::ZipMemberReader members (archive, size, maxArchiveTextBytes);
 
     for (int i = 0; i < archive.getNumEntries(); ++i)
     {
@@ -158,11 +162,10 @@ juce::Array<PresetManager::Preset> PresetManager::readFactoryArchive (const void
         if (entry == nullptr || ! entry->filename.endsWithIgnoreCase (presetExtension))
             continue;
 
-        std::unique_ptr<juce::InputStream> in (archive.createStreamForEntry (i));
-        if (in == nullptr)
+        const auto bytes = members.read (i, maxDocumentBytes);
+        if (! bytes)
             continue;
-
-        const auto text = readText (*in);
+        const auto text = textFromBytes (bytes->getData(), bytes->getSize());
         if (! text)
             continue;
         const auto root = parseDocument (*text);
