@@ -57,5 +57,5 @@ target_link_libraries(ZelvaronCore
 target_include_directories(ZelvaronCore PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_definitions(ZelvaronCore PUBLIC
     ${ZELVARON_JUCE_CONFIG}
-    $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
+    $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1 JUCE_LOG_ASSERTIONS=1>
     $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1 _NDEBUG=1>)
