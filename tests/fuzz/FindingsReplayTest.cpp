@@ -55,6 +55,7 @@ juce::MemoryBlock contentsOf (const juce::File& file)
 
 TEST (FindingsReplay, EachFindingIsRefusedByItsReader)
 {
+    const zelv::fuzz::ScopedRig rig;
     const auto findings = filesIn (fuzzFolder.getChildFile ("findings"));
     ASSERT_GE (findings.size(), 23);
 
@@ -72,6 +73,7 @@ TEST (FindingsReplay, EachFindingIsRefusedByItsReader)
 
 TEST (FindingsReplay, NoReaderFallsOverAnyFinding)
 {
+    const zelv::fuzz::ScopedRig rig;
     for (const auto& file : filesIn (fuzzFolder.getChildFile ("findings")))
     {
         const auto bytes = contentsOf (file);
@@ -82,6 +84,7 @@ TEST (FindingsReplay, NoReaderFallsOverAnyFinding)
 
 TEST (FindingsReplay, CorpusReplaysAndShippedSeedsStayReadable)
 {
+    const zelv::fuzz::ScopedRig rig;
     for (const auto& reader : zelv::fuzz::readers)
     {
         const auto files = filesIn (fuzzFolder.getChildFile ("corpus").getChildFile (reader.name));

@@ -13,20 +13,36 @@ namespace zelv::fuzz
 {
 namespace
 {
-// One processor for the whole run, with HOME in a fresh folder so no real user
-// presets are scanned.
-OrviksynthAudioProcessor& processor()
+// A processor with HOME in a fresh folder, so no real user presets are scanned.
+struct Rig
 {
-    static juce::ScopedJuceInitialiser_GUI gui;
-    static const juce::TemporaryFile home ("zelvaron-fuzz-home");
-    static const bool homeReady = []
+    Rig()
     {
         home.getFile().createDirectory();
-        return ::setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1) == 0;
-    }();
-    static OrviksynthAudioProcessor instance;
-    (void) homeReady;
-    return instance;
+        ::setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+        processor = std::make_unique<OrviksynthAudioProcessor>();
+    }
+
+    ~Rig()
+    {
+        processor.reset();
+        ::setenv ("HOME", previousHome.toRawUTF8(), 1);
+        home.getFile().deleteRecursively();
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    const juce::String previousHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    const juce::TemporaryFile home { "zelvaron-fuzz-home" };
+    std::unique_ptr<OrviksynthAudioProcessor> processor;
+};
+
+Rig* currentRig = nullptr;
+
+OrviksynthAudioProcessor& processor()
+{
+    if (currentRig == nullptr)
+        currentRig = new Rig(); // a fuzzing run keeps it until the process ends
+    return *currentRig->processor;
 }
 
 // Uses a typeface as the editor's value texts do: layout, outlines, widths.
@@ -46,6 +62,18 @@ void exercise (const juce::Typeface::Ptr& typeface)
     (void) path.getBounds();
 }
 } // namespace
+
+ScopedRig::ScopedRig()
+{
+    jassert (currentRig == nullptr);
+    currentRig = new Rig();
+}
+
+ScopedRig::~ScopedRig()
+{
+    delete currentRig;
+    currentRig = nullptr;
+}
 
 bool presetDocument (const uint8_t* data, size_t size)
 {

@@ -24,6 +24,14 @@ bool picture (const uint8_t* data, size_t size);
 // The panel font: checked, made into a typeface and used to lay out and outline text.
 bool font (const uint8_t* data, size_t size);
 
+// The processor the preset and state readers use lives while one of these does;
+// without one (a fuzzing run) it is made on first use and kept.
+struct ScopedRig
+{
+    ScopedRig();
+    ~ScopedRig();
+};
+
 using EntryPoint = bool (*) (const uint8_t*, size_t);
 
 struct Reader
