@@ -152,6 +152,17 @@ bool startsWithIgnoringCase (const char* s, const char* end, const char* word)
 }
 
 bool isDigit (char c) { return c >= '0' && c <= '9'; }
+
+// Leading white space and one sign, as JUCE's number readers take them.
+const char* skipSpaceAndSign (const char* s, const char* end, bool& negative)
+{
+    while (s != end && isJuceWhitespace (*s))
+        ++s;
+    negative = false;
+    if (s != end && (*s == '-' || *s == '+'))
+        negative = *s++ == '-';
+    return s;
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseXml (const char* utf8, size_t numBytes)
@@ -218,12 +229,8 @@ std::optional<double> readNumber (const juce::String& text)
     const char* s = text.toRawUTF8();
     const char* const end = s + text.getNumBytesAsUTF8();
 
-    while (s != end && isJuceWhitespace (*s))
-        ++s;
-
     bool negative = false;
-    if (s != end && (*s == '-' || *s == '+'))
-        negative = *s++ == '-';
+    s = skipSpaceAndSign (s, end, negative);
 
     if (startsWithIgnoringCase (s, end, "nan") || startsWithIgnoringCase (s, end, "inf"))
         return std::nullopt;
@@ -288,12 +295,8 @@ int readInt (const juce::String& text)
     const char* s = text.toRawUTF8();
     const char* const end = s + text.getNumBytesAsUTF8();
 
-    while (s != end && isJuceWhitespace (*s))
-        ++s;
-
     bool negative = false;
-    if (s != end && (*s == '-' || *s == '+'))
-        negative = *s++ == '-';
+    s = skipSpaceAndSign (s, end, negative);
 
     long long value = 0;
     for (; s != end && isDigit (*s); ++s)
