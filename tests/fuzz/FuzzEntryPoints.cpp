@@ -127,12 +127,15 @@ bool picture (const uint8_t* data, size_t size)
     const juce::Image image = assetload::decodePicture (data, size);
     if (! image.isValid())
         return false;
-    // Touch every pixel, as the derived sprites and the display cache do.
+    // Read every pixel, as the derived sprites and the display cache do.
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
     juce::uint32 sum = 0;
     for (int y = 0; y < pixels.height; ++y)
-        for (int x = 0; x < pixels.width; ++x)
-            sum += pixels.getPixelColour (x, y).getARGB();
+    {
+        const juce::uint8* line = pixels.getLinePointer (y);
+        for (int i = 0; i < pixels.width * pixels.pixelStride; ++i)
+            sum += line[i];
+    }
     static std::atomic<juce::uint32> sink;
     sink += sum;
     return true;

@@ -259,7 +259,7 @@ int main (int argc, char** argv)
         total.peak = std::max (total.peak, f.peak);
     }
 
-    std::printf ("soak: %.1f min, %lld blocks, %lld samples (%.1f h of audio at 48 kHz), %lld MIDI events, "
+    std::printf ("soak: %.1f min, %lld blocks, %lld samples (about %.0f min of audio at 48 kHz), %lld MIDI events, "
                  "%lld parameter changes, %lld preset loads, %lld HQ switches, %lld all-notes-off checks\n",
                  minutes, (long long) total.blocks, (long long) total.samples, (double) total.samples / 48000.0 / 60.0,
                  (long long) total.events, (long long) total.parameterChanges, (long long) total.presetLoads,
