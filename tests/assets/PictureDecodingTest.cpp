@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <gif_lib.h>
+
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -34,6 +36,46 @@ void expectSamePixels (const juce::Image& actual, const juce::Image& expected)
             ASSERT_EQ (actual.getPixelAt (x, y).getARGB(), expected.getPixelAt (x, y).getARGB()) << x << ", " << y;
 }
 
+// A GIF of the given palette indices, written by giflib's encoder, with an
+// optional transparent index and interlacing.
+juce::MemoryBlock gifOf (const std::vector<std::vector<int>>& rows, const std::vector<juce::Colour>& palette,
+                         int transparent, bool interlaced)
+{
+    juce::MemoryOutputStream out;
+    const auto write = [] (GifFileType* gif, const GifByteType* bytes, int n)
+    { return static_cast<juce::MemoryOutputStream*> (gif->UserData)->write (bytes, (size_t) n) ? n : 0; };
+
+    int error = 0;
+    GifFileType* gif = EGifOpen (&out, write, &error);
+    std::vector<GifColorType> colours;
+    for (const auto& c : palette)
+        colours.push_back ({ c.getRed(), c.getGreen(), c.getBlue() });
+    ColorMapObject* map = GifMakeMapObject ((int) colours.size(), colours.data());
+    const int width = (int) rows[0].size(), height = (int) rows.size();
+    EGifPutScreenDesc (gif, width, height, 8, 0, map);
+    if (transparent >= 0)
+    {
+        const GifByteType control[] = { 1, 0, 0, (GifByteType) transparent };
+        EGifPutExtension (gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
+    }
+    EGifPutImageDesc (gif, 0, 0, width, height, interlaced, nullptr);
+    // An interlaced frame is written in pass order.
+    std::vector<int> order;
+    for (const auto& [first, step] : interlaced
+                                         ? std::vector<std::pair<int, int>> { { 0, 8 }, { 4, 8 }, { 2, 4 }, { 1, 2 } }
+                                         : std::vector<std::pair<int, int>> { { 0, 1 } })
+        for (int y = first; y < height; y += step)
+            order.push_back (y);
+    for (int y : order)
+    {
+        std::vector<GifPixelType> line (rows[(size_t) y].begin(), rows[(size_t) y].end());
+        EGifPutLine (gif, line.data(), width);
+    }
+    EGifCloseFile (gif, &error);
+    GifFreeMapObject (map);
+    return out.getMemoryBlock();
+}
+
 // The smallest GIF with one frame of the given size (its pixel data is empty).
 juce::MemoryBlock gifClaiming (int width, int height)
 {
@@ -57,21 +99,48 @@ juce::MemoryBlock gifClaiming (int width, int height)
 }
 } // namespace
 
-TEST (PictureDecoding, IntactJpegAndGifGiveJucesPictures)
+TEST (PictureDecoding, IntactJpegGivesJucesPicture)
 {
+    // JUCE's own GIF loader misbehaves even on intact files, so only JPEG is compared with it.
     juce::ScopedJuceInitialiser_GUI gui;
     int compared = 0;
-    for (const auto& file : corpus.findChildFiles (juce::File::findFiles, false, "shipped-*"))
+    for (const auto& file : corpus.findChildFiles (juce::File::findFiles, false, "shipped-*.jpg"))
     {
-        if (! file.hasFileExtension (".jpg;.gif"))
-            continue;
         SCOPED_TRACE (file.getFileName());
         const auto bytes = bytesOf (file);
         expectSamePixels (zelv::assetload::decodePicture (bytes.getData(), bytes.getSize()),
                           juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize()));
         ++compared;
     }
-    EXPECT_EQ (compared, 4); // plain and progressive JPEG, plain and interlaced GIF
+    EXPECT_EQ (compared, 2); // plain and progressive
+}
+
+TEST (PictureDecoding, GifFramesComeOutAsJuceLaysThemOut)
+{
+    const std::vector<juce::Colour> palette { juce::Colour (0xff102030), juce::Colour (0xffa0b0c0),
+                                              juce::Colour (0xffff0000), juce::Colour (0xff00ff00) };
+    std::vector<std::vector<int>> rows (13, std::vector<int> (7));
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 7; ++x)
+            rows[(size_t) y][(size_t) x] = (x * 3 + y * 5) % 4;
+
+    for (const int transparent : { -1, 3 })
+        for (const bool interlaced : { false, true })
+        {
+            SCOPED_TRACE (juce::String (transparent) + (interlaced ? " interlaced" : ""));
+            const auto gif = gifOf (rows, palette, transparent, interlaced);
+            const auto image = zelv::decodeGif (gif.getData(), gif.getSize(), limits);
+            ASSERT_TRUE (image.isValid());
+            EXPECT_EQ (image.getFormat(), transparent >= 0 ? juce::Image::ARGB : juce::Image::RGB);
+            ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 7, 13));
+            for (int y = 0; y < 13; ++y)
+                for (int x = 0; x < 7; ++x)
+                {
+                    const int index = rows[(size_t) y][(size_t) x];
+                    const auto expected = index == transparent ? juce::Colour() : palette[(size_t) index];
+                    ASSERT_EQ (image.getPixelAt (x, y).getARGB(), expected.getARGB()) << x << ", " << y;
+                }
+        }
 }
 
 TEST (PictureDecoding, SizesBeyondTheLimitsAreRefusedBeforeDecoding)
@@ -114,9 +183,9 @@ TEST (ZipMembers, MembersAreBoundedByTheirStatedAndPossibleSizes)
     const juce::String text = juce::String::repeatedString ("zelvaron ", 1000); // 9000 bytes, deflates well
     juce::ZipFile::Builder builder;
     builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 9, "a.txt",
-                      juce::Time());
+                      juce::Time (2024, 0, 1, 0, 0));
     builder.addEntry (new juce::MemoryInputStream (text.toRawUTF8(), text.getNumBytesAsUTF8(), true), 9, "b.txt",
-                      juce::Time());
+                      juce::Time (2024, 0, 1, 0, 0));
     juce::MemoryOutputStream out;
     builder.writeToStream (out, nullptr);
     auto archiveBytes = out.getMemoryBlock();
