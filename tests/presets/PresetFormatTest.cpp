@@ -263,7 +263,7 @@ TEST_F (PresetFormatTest, ReaderCases)
             { "fx_delay_time", 0.5f } } },
         { "foreign root", presetDocument (meta, standardBody(), "\r\n", "SomethingElse"), nullptr },
         { "unparsable", "<ZelvaronPreset name=\"Broken\"><Parameters>", nullptr },
-        { "not XML at all", "\x01\x02 plain bytes \xff\xfe", nullptr },
+        { "not XML at all", juce::String::fromUTF8 ("\x01\x02 plain bytes \xc3\xbf\xc3\xbe"), nullptr },
         { "empty file", "", nullptr },
         { "nested far too deeply", presetDocument (meta, "<Parameters>" + deeplyNested (60000) + "</Parameters>"),
           nullptr },

@@ -85,7 +85,6 @@ TEST (XmlReading, RefusesWhatCannotBeReadSafely)
         "<r a=\"1\" a=\"2\"/>",
         "<r>&unknown;</r>",
         "<r a=\"<\"/>",
-        "<\xc3\xa9/>", // a name JUCE cannot hold
     };
 
     for (const auto& text : cases)
@@ -93,6 +92,14 @@ TEST (XmlReading, RefusesWhatCannotBeReadSafely)
 
     EXPECT_EQ (parseXml ("<r>\xff</r>", 8), nullptr); // not UTF-8
     EXPECT_NE (viaExpat (deeplyNested (zelv::presets::maxElementDepth)), nullptr);
+}
+
+TEST (XmlReading, NonAsciiNamesAreRead)
+{
+    // JUCE's parser refused these; they are well-formed and JUCE's tree holds them.
+    const auto root = viaExpat (juce::String::fromUTF8 ("<\xc3\xa9t\xc3\xa9 n\xc3\xa5me=\"1\"/>"));
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (root->getTagName(), juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9"));
 }
 
 TEST (XmlReading, ProcessingInstructionsAreSkipped)
