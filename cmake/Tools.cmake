@@ -1,5 +1,7 @@
 # Every folder under tools/ with C++ sources becomes one console program that
-# links the core (and the resource stub, so tools never depend on their own output).
+# links the core and the resource stub, so tools never depend on their own
+# output; tools that only use the finished resources link the real ones.
+set(ZELVARON_TOOLS_USING_RESOURCES soak)
 file(GLOB ZELVARON_TOOL_DIRS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tools/*)
 foreach(tool_dir IN LISTS ZELVARON_TOOL_DIRS)
     if(IS_DIRECTORY ${tool_dir})
@@ -7,7 +9,11 @@ foreach(tool_dir IN LISTS ZELVARON_TOOL_DIRS)
         if(tool_sources)
             get_filename_component(tool_name ${tool_dir} NAME)
             add_executable(${tool_name} ${tool_sources})
-            target_link_libraries(${tool_name} PRIVATE ZelvaronCore ZelvaronNoResources)
+            if(tool_name IN_LIST ZELVARON_TOOLS_USING_RESOURCES)
+                target_link_libraries(${tool_name} PRIVATE ZelvaronCore ZelvaronResources)
+            else()
+                target_link_libraries(${tool_name} PRIVATE ZelvaronCore ZelvaronNoResources)
+            endif()
             zelvaron_warnings(${tool_name})
         endif()
     endif()

@@ -45,12 +45,17 @@ foreach(module IN LISTS ZELVARON_JUCE_MODULES)
         $<TARGET_PROPERTY:juce::${module},INTERFACE_COMPILE_DEFINITIONS>)
 endforeach()
 
+find_package(EXPAT REQUIRED)
+find_package(GIF REQUIRED)
+find_package(Freetype REQUIRED)
+find_package(nlohmann_json REQUIRED)
+
 target_link_libraries(ZelvaronCore
     PRIVATE juce::juce_recommended_config_flags
-    PUBLIC png jpeg z)
+    PUBLIC png jpeg z EXPAT::EXPAT GIF::GIF Freetype::Freetype nlohmann_json::nlohmann_json)
 
 target_include_directories(ZelvaronCore PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_definitions(ZelvaronCore PUBLIC
     ${ZELVARON_JUCE_CONFIG}
-    $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1>
+    $<$<CONFIG:Debug>:DEBUG=1 _DEBUG=1 JUCE_LOG_ASSERTIONS=1>
     $<$<NOT:$<CONFIG:Debug>>:NDEBUG=1 _NDEBUG=1>)

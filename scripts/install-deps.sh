@@ -11,7 +11,8 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool imagemagick
-    clang-format
+    clang-format clang-14 libclang-rt-14-dev
+    libexpat1-dev libgif-dev nlohmann-json3-dev
 )
 
 missing=()

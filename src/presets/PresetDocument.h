@@ -1,8 +1,10 @@
 #pragma once
 
 // Reading preset documents and the plugin state's XML safely: untrusted text
-// is size- and depth-checked before JUCE's recursive parser sees it, and
-// numbers that are not finite never come out of here.
+// is size-checked and parsed by expat (XmlReading.h), never by JUCE's parser,
+// and numbers that are not finite never come out of here.
+
+#include "presets/XmlReading.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,21 +16,17 @@ namespace zelv::presets
 {
 // A preset is a few kilobytes; anything this large is not one.
 inline constexpr size_t maxDocumentBytes = 4 * 1024 * 1024;
-// Presets nest three deep. JUCE's parser recurses once per level.
-inline constexpr int maxElementDepth = 256;
 
 inline const char* const presetRootTag = "ZelvaronPreset";
 inline const char* const presetExtension = ".zelvpreset";
 inline const char* const paramTag = "PARAM";
 
-// True when the text is small enough, declares no DTD and nests no deeper than
-// maxElementDepth (counted conservatively, never below what the parser would reach).
-bool isSafeToParse (const juce::String& text);
-
-// The whole document's root element, or nothing when the text is unsafe or does not parse.
+// The whole document's root element, or nothing when the text is too large or
+// does not parse (see parseXml).
 std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
 
-// Reads a whole stream as text; nothing when it holds more than maxDocumentBytes.
+// Reads a whole stream as text (see textFromBytes); nothing when it holds more
+// than maxDocumentBytes or is not valid text.
 std::optional<juce::String> readText (juce::InputStream& in);
 // Reads a regular file (no devices, pipes or folders) as text, bounded as above.
 std::optional<juce::String> readTextFile (const juce::File& file);

@@ -1,9 +1,19 @@
 #include "presets/PresetManager.h"
 
+#include "common/ZipMembers.h"
 #include "presets/PresetDocument.h"
 #include "resources/BinaryResources.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <utility>
+#include <vector>
 
 using namespace zelv::presets;
 
@@ -18,6 +28,8 @@ const char* const writeError = "Impossibile scrivere ";
 // 255-byte file name limit of common file systems.
 constexpr int maxFileBaseBytes = 200;
 constexpr int maxNumberedTargets = 999;
+// All factory documents together; the shipped bank holds under a megabyte.
+constexpr size_t maxArchiveTextBytes = 64 * 1024 * 1024;
 
 bool naturalLess (const juce::String& a, const juce::String& b) { return a.compareNatural (b, false) < 0; }
 
@@ -38,6 +50,66 @@ juce::String shortenedToFit (juce::String fileBase)
 juce::File childOf (const juce::File& folder, const juce::String& fileName)
 {
     return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
+}
+
+// Every preset file under the folder, links followed. A folder is known by its
+// device and inode, so it is walked once however many links, under whatever
+// spelling of its path, lead back to it.
+juce::Array<juce::File> findPresetFiles (const juce::File& top)
+{
+    namespace fs = std::filesystem;
+    juce::Array<juce::File> files;
+    std::set<std::pair<dev_t, ino_t>> walked;
+    std::vector<fs::path> pending { fs::path (top.getFullPathName().toStdString()) };
+
+    while (! pending.empty())
+    {
+        const fs::path folder = std::move (pending.back());
+        pending.pop_back();
+
+        struct stat info;
+        if (::stat (folder.c_str(), &info) != 0 || ! S_ISDIR (info.st_mode)
+            || ! walked.insert ({ info.st_dev, info.st_ino }).second)
+            continue;
+
+        std::error_code error;
+        for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
+        {
+            const auto& path = it->path();
+            std::error_code typeError;
+            if (it->is_directory (typeError))
+                pending.push_back (path);
+            else if (juce::String (path.filename().string()).endsWith (presetExtension))
+                files.add (juce::File (juce::String (path.string())));
+        }
+    }
+    return files;
+}
+
+// The document as the default text format writes it, put in place only once
+// every byte has reached the disk: a full disk or a size limit leaves the old
+// file as it was.
+bool writeWholeFile (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+
+    const auto* data = static_cast<const char*> (bytes.getData());
+    size_t written = 0;
+    bool ok = true;
+    while (ok && written < bytes.getSize())
+    {
+        const auto n = ::write (fd, data + written, bytes.getSize() - written);
+        if (n > 0)
+            written += (size_t) n;
+        else if (! (n < 0 && errno == EINTR))
+            ok = false;
+    }
+
+    struct stat info;
+    ok = ok && ::fsync (fd) == 0 && ::fstat (fd, &info) == 0 && (size_t) info.st_size == bytes.getSize();
+    return ::close (fd) == 0 && ok;
 }
 
 std::unique_ptr<juce::XmlElement> readPresetFile (const juce::File& file)
@@ -82,6 +154,7 @@ juce::Array<PresetManager::Preset> PresetManager::readFactoryArchive (const void
     juce::Array<Preset> bank;
     juce::MemoryInputStream archiveStream (data, size, false);
     juce::ZipFile archive (archiveStream);
+    zelv::ZipMemberReader members (archive, size, maxArchiveTextBytes);
 
     for (int i = 0; i < archive.getNumEntries(); ++i)
     {
@@ -89,11 +162,10 @@ juce::Array<PresetManager::Preset> PresetManager::readFactoryArchive (const void
         if (entry == nullptr || ! entry->filename.endsWithIgnoreCase (presetExtension))
             continue;
 
-        std::unique_ptr<juce::InputStream> in (archive.createStreamForEntry (i));
-        if (in == nullptr)
+        const auto bytes = members.read (i, maxDocumentBytes);
+        if (! bytes)
             continue;
-
-        const auto text = readText (*in);
+        const auto text = textFromBytes (bytes->getData(), bytes->getSize());
         if (! text)
             continue;
         const auto root = parseDocument (*text);
@@ -136,10 +208,7 @@ juce::Array<PresetManager::Preset> PresetManager::getUserPresets() const
     if (! folder.isDirectory())
         return presets;
 
-    // Linked folders are followed, but a link back up the tree is not walked twice.
-    const auto files = folder.findChildFiles (juce::File::findFiles, true, juce::String ("*") + presetExtension,
-                                              juce::File::FollowSymlinks::noCycles);
-    for (const auto& file : files)
+    for (const auto& file : findPresetFiles (folder))
     {
         const auto root = readPresetFile (file);
         if (root == nullptr)
@@ -257,18 +326,12 @@ std::unique_ptr<juce::XmlElement> PresetManager::createDocument (const juce::Str
 
 bool PresetManager::writeDocument (const juce::XmlElement& document, const juce::File& target)
 {
+    juce::MemoryOutputStream text;
+    document.writeTo (text, juce::XmlElement::TextFormat());
+
     const auto folder = target.getParentDirectory();
     juce::TemporaryFile temporary (target, folder.getNonexistentChildFile (".zelvpreset-save", ".tmp", false));
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk())
-            return false;
-        document.writeTo (out, juce::XmlElement::TextFormat());
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    return writeWholeFile (temporary.getFile(), text.getMemoryBlock()) && temporary.overwriteTargetFileWithTemporary();
 }
 
 juce::Result PresetManager::saveUserPreset (const juce::String& name, const juce::String& category)

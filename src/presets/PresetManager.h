@@ -54,7 +54,8 @@ public:
 
     // The writer's two halves, shared with the factory-bank authoring tool.
     std::unique_ptr<juce::XmlElement> createDocument (const juce::String& name, const juce::String& category) const;
-    // Writes through a temporary file in the target's folder that then replaces the target.
+    // Writes through a temporary file in the target's folder that replaces the
+    // target only once all of it is on disk; false, with the target untouched, otherwise.
     static bool writeDocument (const juce::XmlElement& document, const juce::File& target);
 
     juce::AudioProcessorValueTreeState& apvts;

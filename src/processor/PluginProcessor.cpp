@@ -4,6 +4,9 @@ namespace
 {
 constexpr int numVoices = 8;
 constexpr int minimumBlockSize = 512;
+// JUCE's reverb scales its buffer lengths with the rate and reads out of bounds
+// once they round to zero (below about 196 Hz); no audio device runs this slowly.
+constexpr double minimumSampleRate = 1000.0;
 } // namespace
 
 OrviksynthAudioProcessor::OrviksynthAudioProcessor()
@@ -51,7 +54,7 @@ int OrviksynthAudioProcessor::chooseOversamplingFactor() const
 
 void OrviksynthAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+    if (! (sampleRate >= minimumSampleRate) || ! std::isfinite (sampleRate))
         return;
 
     deviceSampleRate = sampleRate;

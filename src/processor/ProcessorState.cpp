@@ -37,7 +37,9 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     const auto* text = bytes + 8;
     const auto* terminator = static_cast<const char*> (std::memchr (text, 0, (size_t) available));
     const auto length = terminator != nullptr ? (int) (terminator - text) : (int) available;
-    return zelv::presets::parseDocument (juce::String::createStringFromData (text, length));
+    if (const auto xmlText = zelv::presets::textFromBytes (text, (size_t) length))
+        return zelv::presets::parseDocument (*xmlText);
+    return {};
 }
 } // namespace
 
@@ -88,8 +90,11 @@ void OrviksynthAudioProcessor::setStateInformation (const void* data, int sizeIn
 
     apvts.replaceState (restored);
 
-    editorWidth = (int) restored.getProperty (editorWidthId, 0);
-    editorHeight = (int) restored.getProperty (editorHeightId, 840);
+    // Read without JUCE's integer parsing, which overflows on long digit runs.
+    const auto integerProperty = [&restored] (const juce::Identifier& id, int absent)
+    { return restored.hasProperty (id) ? zelv::presets::readInt (restored[id].toString()) : absent; };
+    editorWidth = integerProperty (editorWidthId, 0);
+    editorHeight = integerProperty (editorHeightId, 840);
     currentPresetName = restored.getProperty (presetNameId, "Init").toString();
 }
 

@@ -61,7 +61,9 @@ inline juce::MemoryBlock zipOf (const std::vector<Member>& members, int compress
 {
     juce::ZipFile::Builder builder;
     for (const auto& [name, data] : members)
-        builder.addEntry (new juce::MemoryInputStream (data, true), compression, name, juce::Time (2024, 0, 1, 0, 0));
+        // No copy (the members outlive the write); copying an empty block passes null to memcpy.
+        builder.addEntry (new juce::MemoryInputStream (data.getData(), data.getSize(), false), compression, name,
+                          juce::Time (2024, 0, 1, 0, 0));
 
     juce::MemoryOutputStream out;
     builder.writeToStream (out, nullptr);

@@ -4,7 +4,12 @@
 #include "presets/PresetTestSupport.h"
 #include "parameters/Parameters.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cmath>
 
@@ -243,9 +248,22 @@ TEST_F (PresetFormatTest, ReaderCases)
             { "fx_delay_time", 0.01f },
             { "attack", 0.001f },
             { "osc2_level", 0.25f } } },
+        { "digit runs that overflow JUCE's number reader",
+          presetDocument (meta,
+                          parametersElement ({ { "filter_cutoff", "1e99999999999" },
+                                               { "osc1_level", "1e-99999999999" },
+                                               { "osc1_pan", "0." + juce::String::repeatedString ("0", 5000) + "5" },
+                                               { "osc2_level", juce::String::repeatedString ("9", 400) },
+                                               { "fx_delay_time", "  0.5xyz" } })),
+          "Reader",
+          { { "filter_cutoff", 20.0f },
+            { "osc1_level", 0.0f },
+            { "osc1_pan", 0.0f },
+            { "osc2_level", 0.0f },
+            { "fx_delay_time", 0.5f } } },
         { "foreign root", presetDocument (meta, standardBody(), "\r\n", "SomethingElse"), nullptr },
         { "unparsable", "<ZelvaronPreset name=\"Broken\"><Parameters>", nullptr },
-        { "not XML at all", "\x01\x02 plain bytes \xff\xfe", nullptr },
+        { "not XML at all", juce::String::fromUTF8 ("\x01\x02 plain bytes \xc3\xbf\xc3\xbe"), nullptr },
         { "empty file", "", nullptr },
         { "nested far too deeply", presetDocument (meta, "<Parameters>" + deeplyNested (60000) + "</Parameters>"),
           nullptr },
@@ -444,14 +462,37 @@ TEST_F (PresetFormatTest, UnsafeFilesInTheUserFolderAreSkipped)
     EXPECT_TRUE (presets().load (userEntry (folder.getChildFile ("Zero.zelvpreset"))).isEmpty());
 }
 
-TEST_F (PresetFormatTest, DepthCheckAcceptsOrdinaryMarkupAndRejectsDeepNesting)
+TEST_F (PresetFormatTest, FailedSaveKeepsTheOldPresetAndSaysSo)
 {
-    using zelv::presets::isSafeToParse;
-    EXPECT_TRUE (isSafeToParse (presetDocument ("name=\"a/>b\" x='>'", standardBody())));
-    EXPECT_TRUE (isSafeToParse ("<a><!-- <b><b><b> --><![CDATA[<c><c>]]><?pi <d>?></a>"));
-    EXPECT_TRUE (isSafeToParse (deeplyNested (zelv::presets::maxElementDepth)));
-    EXPECT_FALSE (isSafeToParse (deeplyNested (zelv::presets::maxElementDepth + 1)));
-    // Stray closing tags never let deeper nesting through later.
-    EXPECT_FALSE (isSafeToParse ("<r>" + juce::String::repeatedString ("</x>", 1000) + deeplyNested (300) + "</r>"));
-    EXPECT_FALSE (isSafeToParse ("<!DOCTYPE r><r/>"));
+    setSentinels();
+    ASSERT_TRUE (presets().saveUserPreset ("Keep", "Bass").wasOk());
+    const auto target = PresetManager::userFolder().getChildFile ("Keep.zelvpreset");
+    juce::MemoryBlock before;
+    ASSERT_TRUE (target.loadFileAsData (before));
+    ASSERT_GT (before.getSize(), 4096u);
+
+    // A child whose files may not grow past 4 KiB saves over the preset, as on a full disk.
+    setAllToDefaults (*processor);
+    const pid_t child = ::fork();
+    ASSERT_GE (child, 0);
+    if (child == 0)
+    {
+        ::signal (SIGXFSZ, SIG_IGN);
+        const rlimit limit { 4096, 4096 };
+        ::setrlimit (RLIMIT_FSIZE, &limit);
+        const auto result = presets().saveUserPreset ("Keep", "Bass");
+        const bool reported =
+            result.failed() && result.getErrorMessage() == "Impossibile scrivere " + target.getFullPathName();
+        ::_exit (reported ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ (::waitpid (child, &status, 0), child);
+    ASSERT_TRUE (WIFEXITED (status));
+    EXPECT_EQ (WEXITSTATUS (status), 0) << "the failed save was not reported";
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (target.loadFileAsData (after));
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (filesInUserFolder().size(), 1) << "a temporary file was left behind";
+    EXPECT_EQ (names (presets().getUserPresets()), juce::StringArray ({ "Keep" }));
 }

@@ -3,6 +3,8 @@
 
 #include "presets/PresetTestSupport.h"
 
+#include <unistd.h>
+
 using namespace zelv::test;
 
 namespace
@@ -268,4 +270,31 @@ TEST_F (PresetLibraryTest, StartUpStepWithAMissingOrRepeatedStartUpPreset)
     EXPECT_EQ (processor->currentProgram, 2);
     EXPECT_EQ (presets().factoryPresets.getReference (2).category, "FX") << "factory order puts FX after Sequence";
     EXPECT_NEAR (param ("osc1_level"), 0.25f, 1.0e-6f) << "menu order loads the first entry: the Sequence one";
+}
+
+TEST_F (PresetLibraryTest, EveryFolderIsWalkedOnceWhateverLinksLeadToIt)
+{
+    // Links back to the folder through another spelling of its path (an alias of
+    // the music folder), a plain link up the tree, and a linked folder elsewhere.
+    const auto folder = PresetManager::userFolder();
+    writeUserFile ("Good.zelvpreset", presetDocument ("name=\"Good\"", "<Parameters/>"));
+    writeUserFile ("sub/Inner.zelvpreset", presetDocument ("name=\"Inner\"", "<Parameters/>"));
+    const auto music = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    const auto alias = music.getSiblingFile ("MusicAlias");
+    ASSERT_TRUE (music.createSymbolicLink (alias, true));
+    const auto viaAlias = alias.getChildFile ("Ombrisk/Zelvaron/Presets");
+    ASSERT_TRUE (viaAlias.createSymbolicLink (folder.getChildFile ("a"), true));
+    ASSERT_TRUE (viaAlias.createSymbolicLink (folder.getChildFile ("b"), true));
+    ASSERT_EQ (::symlink ("..", folder.getChildFile ("sub/up").getFullPathName().toRawUTF8()), 0);
+
+    const auto elsewhere = home->folder().getChildFile ("Elsewhere");
+    elsewhere.createDirectory();
+    elsewhere.getChildFile ("Outside.zelvpreset")
+        .replaceWithText (presetDocument ("name=\"Outside\"", "<Parameters/>"));
+    ASSERT_TRUE (elsewhere.createSymbolicLink (folder.getChildFile ("linked"), true));
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    const auto listed = names (presets().getUserPresets());
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0);
+    EXPECT_EQ (listed, juce::StringArray ({ "Good", "Inner", "Outside" }));
 }

@@ -1,5 +1,8 @@
 #include "support/ProcessorFixture.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace zelv::test;
 
 namespace
@@ -114,11 +117,14 @@ TEST_F (ProcessorLifecycleTest, SecondPrepareRebuildsAndKeepsHeldNotes)
 TEST_F (ProcessorLifecycleTest, BadRatesAndUnpreparedBlocksGiveSilence)
 {
     makeProcessor();
-    prepare (0.0, 512); // ignored
-    EXPECT_EQ (processor->oversamplingFactor, 0);
-    EXPECT_EQ (processor->oversampler4x, nullptr);
-    prepare (-44100.0, 512);
-    EXPECT_EQ (processor->oversamplingFactor, 0);
+    // Below about 196 Hz JUCE's reverb gets zero-length buffers and reads past them.
+    for (const double rate : { 0.0, -44100.0, 150.0, 999.0, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity() })
+    {
+        prepare (rate, 512); // ignored
+        EXPECT_EQ (processor->oversamplingFactor, 0) << rate;
+        EXPECT_EQ (processor->oversampler4x, nullptr) << rate;
+    }
 
     juce::AudioBuffer<float> buffer (2, 256);
     buffer.applyGain (0.0f);
@@ -134,4 +140,27 @@ TEST_F (ProcessorLifecycleTest, BadRatesAndUnpreparedBlocksGiveSilence)
     mono.clear();
     processor->processBlock (mono, midi);
     EXPECT_EQ (peakOf (mono), 0.0f);
+}
+
+TEST_F (ProcessorLifecycleTest, LowestAcceptedRateRendersFiniteSound)
+{
+    makeProcessor();
+    prepare (1000.0, 512);
+    ASSERT_NE (processor->oversamplingFactor, 0);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (noteOn (60), 0);
+    float peak = 0.0f;
+    for (int block = 0; block < 8; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+        midi.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+        peak = std::max (peak, peakOf (buffer));
+    }
+    EXPECT_GT (peak, 0.0f);
 }

@@ -1,6 +1,11 @@
 #include "ui/assets/AssetLoading.h"
+#include "common/ZipMembers.h"
+#include "presets/XmlReading.h"
 #include "ui/assets/FontCheck.h"
+#include "ui/assets/PictureDecoding.h"
 #include "ui/assets/PngReading.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -13,56 +18,58 @@ namespace zelv::assetload
 {
 namespace
 {
-// JUCE's JSON parser recurses once per nesting level and overflows the stack
-// on very deep documents; a layout is a few levels deep.
+// The layout is a few levels deep; deeper documents are refused while parsing.
 constexpr int maxLayoutNesting = 64;
+// The layout, the font and each picture; all members together.
+constexpr size_t maxMemberBytes = 64 * 1024 * 1024;
+constexpr size_t maxArchiveBytes = 512 * 1024 * 1024;
 
-bool nestingWithin (const juce::String& text, int limit)
+using Json = nlohmann::ordered_json; // keeps members in file order, as the layout needs
+
+struct TooDeep
 {
-    int depth = 0;
-    bool inString = false, escaped = false;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const juce::juce_wchar c = *p;
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > limit)
-                return false;
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-    return true;
-}
+};
 
 // A number or numeric string as a finite float; anything else is 0.
-float coordinate (const juce::var& v)
+float coordinate (const Json& v)
 {
     double d = 0.0;
-    if (v.isInt() || v.isInt64() || v.isDouble())
-        d = (double) v;
-    else if (v.isString())
-        d = v.toString().getDoubleValue();
+    if (v.is_number())
+        d = v.get<double>();
+    else if (v.is_string())
+        d = presets::readNumber (juce::String::fromUTF8 (v.get_ref<const std::string&>().c_str())).value_or (0.0);
 
     const float f = (float) d;
     return std::isfinite (d) && std::isfinite (f) ? f : 0.0f;
 }
 
+// A member's value as text, as JUCE's var would give it.
+juce::String text (const Json& v)
+{
+    if (v.is_string())
+        return juce::String::fromUTF8 (v.get_ref<const std::string&>().c_str());
+    if (v.is_number_integer())
+        return juce::String (v.get<juce::int64>());
+    if (v.is_number_unsigned())
+        return juce::String (v.get<juce::uint64>());
+    if (v.is_number_float())
+        return juce::String (v.get<double>());
+    if (v.is_boolean())
+        return v.get<bool>() ? "1" : "0";
+    return {};
+}
+
+const Json* member (const Json& object, const char* key)
+{
+    if (! object.is_object())
+        return nullptr;
+    const auto found = object.find (key);
+    return found != object.end() ? &*found : nullptr;
+}
+
 //==============================================================================
-// Picture size from the header, where the format states it, so that a picture
-// claiming a huge size is refused before the decoder tries to allocate it.
+// A PNG's size from its header, so that a picture claiming a huge size is
+// refused before decoding (the JPEG and GIF decoders check their own).
 struct PictureSize
 {
     bool known = false;
@@ -78,87 +85,13 @@ PictureSize pngSize (const juce::uint8* d, size_t n)
              (juce::int64) juce::ByteOrder::bigEndianInt (d + 20) };
 }
 
-PictureSize jpegSize (const juce::uint8* d, size_t n)
-{
-    if (n < 4 || d[0] != 0xff || d[1] != 0xd8)
-        return {};
+constexpr PictureLimits pictureLimits { maxPictureSide, maxPicturePixels };
 
-    size_t i = 2;
-    while (i < n)
-    {
-        while (i < n && d[i] != 0xff) // stray bytes between markers
-            ++i;
-        while (i < n && d[i] == 0xff)
-            ++i;
-        if (i >= n)
-            break;
-
-        const juce::uint8 marker = d[i++];
-        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7))
-            continue; // no length
-        if (marker == 0xd9 || marker == 0xda || i + 2 > n)
-            break; // image data before any frame header
-
-        const size_t length = juce::ByteOrder::bigEndianShort (d + i);
-        const bool frameHeader = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-        if (frameHeader)
-        {
-            if (i + 7 > n)
-                break;
-            return { true, (juce::int64) juce::ByteOrder::bigEndianShort (d + i + 5),
-                     (juce::int64) juce::ByteOrder::bigEndianShort (d + i + 3) };
-        }
-        if (length < 2)
-            break;
-        i += length;
-    }
-
-    return { true, 0, 0 }; // no frame: the decoder cannot read it either
-}
-
-PictureSize gifSize (const juce::uint8* d, size_t n)
-{
-    if (n < 13 || (std::memcmp (d, "GIF87a", 6) != 0 && std::memcmp (d, "GIF89a", 6) != 0))
-        return {};
-
-    // The decoder sizes its picture from the first image descriptor.
-    size_t i = 13;
-    if ((d[10] & 0x80) != 0)
-        i += 3 * (size_t) (2 << (d[10] & 7));
-
-    while (i < n && d[i] != ';')
-    {
-        const juce::uint8 block = d[i++];
-        if (block == '!')
-        {
-            ++i; // extension label
-            while (i < n && d[i] != 0)
-                i += (size_t) d[i] + 1;
-            ++i;
-        }
-        else if (block == ',')
-        {
-            if (i + 9 > n)
-                break;
-            return { true, (juce::int64) juce::ByteOrder::littleEndianShort (d + i + 4),
-                     (juce::int64) juce::ByteOrder::littleEndianShort (d + i + 6) };
-        }
-    }
-
-    return { true, 0, 0 };
-}
-
-bool sizeAcceptable (const void* data, size_t size)
+bool pngSizeAcceptable (const void* data, size_t size)
 {
     const auto* d = static_cast<const juce::uint8*> (data);
-    for (auto sniff : { pngSize, jpegSize, gifSize })
-    {
-        const PictureSize s = sniff (d, size);
-        if (s.known)
-            return s.width > 0 && s.height > 0 && s.width <= maxPictureSide && s.height <= maxPictureSide
-                   && s.width * s.height <= maxPicturePixels;
-    }
-    return true; // not a format we know the header of: the decoder refuses it
+    const PictureSize s = pngSize (d, size);
+    return ! s.known || pictureLimits.allow (s.width, s.height);
 }
 } // namespace
 
@@ -166,46 +99,62 @@ bool sizeAcceptable (const void* data, size_t size)
 std::vector<LayoutElement> parseLayout (const juce::MemoryBlock& json)
 {
     std::vector<LayoutElement> elements;
-
-    const juce::String text = juce::String::fromUTF8 (static_cast<const char*> (json.getData()), (int) json.getSize());
-    if (text.isEmpty() || ! nestingWithin (text, maxLayoutNesting))
+    const auto* bytes = static_cast<const char*> (json.getData());
+    if (json.isEmpty())
         return elements;
 
-    const juce::var root = juce::JSON::parse (text);
-    const juce::var sections = root.getProperty ("sections", {});
-    auto* sectionList = sections.getDynamicObject();
-    if (sectionList == nullptr)
-        return elements;
-
-    for (const auto& section : sectionList->getProperties())
+    // Validated UTF-8 (in strings; anything else outside them is a syntax error),
+    // no recursion, numbers range-checked; nesting stops at the limit.
+    Json root;
+    try
     {
-        auto* elementList = section.value.getProperty ("elements", {}).getDynamicObject();
-        if (elementList == nullptr)
+        root = Json::parse (bytes, bytes + json.getSize(),
+                            [] (int depth, Json::parse_event_t, Json&)
+                            {
+                                if (depth > maxLayoutNesting)
+                                    throw TooDeep();
+                                return true;
+                            });
+    }
+    catch (...)
+    {
+        return elements;
+    }
+
+    const Json* sections = member (root, "sections");
+    if (sections == nullptr || ! sections->is_object())
+        return elements;
+
+    for (const auto& section : sections->items())
+    {
+        const Json* elementList = member (section.value(), "elements");
+        if (elementList == nullptr || ! elementList->is_object())
             continue;
 
-        for (const auto& element : elementList->getProperties())
+        for (const auto& element : elementList->items())
         {
-            const juce::var& e = element.value;
-            elements.push_back ({ element.name.toString(), e.getProperty ("file", {}).toString(),
-                                  coordinate (e.getProperty ("x", {})), coordinate (e.getProperty ("y", {})),
-                                  coordinate (e.getProperty ("w", {})), coordinate (e.getProperty ("h", {})) });
+            const Json& e = element.value();
+            const auto field = [&e] (const char* key) -> const Json&
+            {
+                static const Json none;
+                const Json* found = member (e, key);
+                return found != nullptr ? *found : none;
+            };
+            elements.push_back ({ juce::String::fromUTF8 (element.key().c_str()), text (field ("file")),
+                                  coordinate (field ("x")), coordinate (field ("y")), coordinate (field ("w")),
+                                  coordinate (field ("h")) });
         }
     }
 
     return elements;
 }
 
-juce::MemoryBlock readMember (juce::ZipFile& archive, const juce::String& name)
+juce::MemoryBlock readMember (juce::ZipFile& archive, ZipMemberReader& reader, const juce::String& name)
 {
-    juce::MemoryBlock block;
     const int index = archive.getIndexOfFileName (name, false);
     if (index < 0)
-        return block;
-
-    if (std::unique_ptr<juce::InputStream> stream { archive.createStreamForEntry (index) })
-        stream->readIntoMemoryBlock (block);
-
-    return block;
+        return {};
+    return reader.read (index, maxMemberBytes).value_or (juce::MemoryBlock());
 }
 
 ArchiveContents readArchive (const void* archiveData, size_t archiveSize)
@@ -216,16 +165,17 @@ ArchiveContents readArchive (const void* archiveData, size_t archiveSize)
 
     juce::MemoryInputStream stream (archiveData, archiveSize, false);
     juce::ZipFile archive (stream);
+    ZipMemberReader reader (archive, archiveSize, maxArchiveBytes);
 
-    contents.font = readMember (archive, fontMemberName);
-    contents.elements = parseLayout (readMember (archive, layoutMemberName));
+    contents.font = readMember (archive, reader, fontMemberName);
+    contents.elements = parseLayout (readMember (archive, reader, layoutMemberName));
 
     std::map<juce::String, size_t> pictureIndex;
     for (const LayoutElement& element : contents.elements)
     {
         auto [entry, isNew] = pictureIndex.emplace (element.file, contents.pictures.size());
         if (isNew)
-            contents.pictures.push_back (readMember (archive, element.file));
+            contents.pictures.push_back (readMember (archive, reader, element.file));
         contents.pictureOfElement.push_back (entry->second);
     }
 
@@ -241,14 +191,19 @@ juce::Typeface::Ptr makeTypeface (const juce::MemoryBlock& fontData)
 
 juce::Image decodePicture (const void* data, size_t size)
 {
-    if (data == nullptr || size < 5 || ! sizeAcceptable (data, size))
+    if (data == nullptr || size < 5)
         return {};
 
     try
     {
+        // The formats JUCE's loader recognises, in its order, each through a decoder that survives damage.
         if (takenForPng (data, size))
-            return decodePng (data, size);
-        return juce::ImageFileFormat::loadFrom (data, size);
+            return pngSizeAcceptable (data, size) ? decodePng (data, size) : juce::Image();
+        if (isJpeg (data, size))
+            return decodeJpeg (data, size, pictureLimits);
+        if (isGif (data, size))
+            return decodeGif (data, size, pictureLimits);
+        return {};
     }
     catch (...)
     {

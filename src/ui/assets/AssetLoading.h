@@ -4,6 +4,11 @@
 
 #include <juce_core/juce_core.h>
 
+namespace zelv
+{
+class ZipMemberReader;
+}
+
 #include <vector>
 
 // The steps that build an asset store, in order: read the archive members,
@@ -26,8 +31,9 @@ struct LayoutElement
 std::vector<LayoutElement> parseLayout (const juce::MemoryBlock& json);
 
 // The whole member whose full name equals `name` exactly (the first such entry
-// in archive order); empty when there is none or it cannot be read.
-juce::MemoryBlock readMember (juce::ZipFile& archive, const juce::String& name);
+// in archive order); empty when there is none, it cannot be read or it is
+// larger than a member may be (see ZipMemberReader).
+juce::MemoryBlock readMember (juce::ZipFile& archive, ZipMemberReader& reader, const juce::String& name);
 
 struct ArchiveContents
 {

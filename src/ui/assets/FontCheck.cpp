@@ -1,7 +1,11 @@
 #include "ui/assets/FontCheck.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 
 namespace zelv
 {
@@ -218,6 +222,80 @@ bool hasUsableUnicodeMap (const Bytes& font, const Table& cmap) noexcept
     }
     return false;
 }
+//==============================================================================
+// What JUCE does with a font, done first by FreeType itself (JUCE uses the same
+// library): open it, select the Unicode map (JUCE falls back to a map that may
+// not exist), scale by ascender - descender, and load glyph outlines, which
+// JUCE walks by their contour indices.
+struct FreeTypeLibrary
+{
+    FT_Library library = nullptr;
+    FreeTypeLibrary() { FT_Init_FreeType (&library); }
+    ~FreeTypeLibrary() { FT_Done_FreeType (library); }
+};
+
+struct FaceCloser
+{
+    void operator() (FT_Face face) const { FT_Done_Face (face); }
+};
+
+constexpr FT_Int32 outlineLoadFlags =
+    FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM | FT_LOAD_NO_HINTING;
+
+// A glyph JUCE could load must, when it loads, be an outline whose contours
+// end in increasing order inside its points. Whether it loaded comes back in `loaded`.
+bool glyphSafe (FT_Face face, FT_UInt glyph, bool& loaded) noexcept
+{
+    loaded = FT_Load_Glyph (face, glyph, outlineLoadFlags) == 0 && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
+    if (! loaded)
+        return true; // JUCE skips it
+
+    const FT_Outline& outline = face->glyph->outline;
+    if (outline.n_contours < 0 || outline.n_points < 0 || (outline.n_contours > 0 && outline.contours == nullptr))
+        return false;
+    int previousEnd = -1;
+    for (int c = 0; c < outline.n_contours; ++c)
+    {
+        const int end = outline.contours[c];
+        if (end <= previousEnd || end >= outline.n_points)
+            return false;
+        previousEnd = end;
+    }
+    return true;
+}
+
+bool freeTypeAccepts (const void* data, size_t size) noexcept
+{
+    FreeTypeLibrary ft;
+    FT_Face rawFace = nullptr;
+    if (ft.library == nullptr
+        || FT_New_Memory_Face (ft.library, static_cast<const FT_Byte*> (data), (FT_Long) size, 0, &rawFace) != 0)
+        return false;
+    const std::unique_ptr<FT_FaceRec_, FaceCloser> face (rawFace);
+
+    if ((face->face_flags & FT_FACE_FLAG_SCALABLE) == 0 || face->ascender - face->descender <= 0
+        || face->num_glyphs <= 0 || FT_Select_Charmap (face.get(), FT_ENCODING_UNICODE) != 0)
+        return false;
+
+    // Unmapped characters are drawn with glyph 0.
+    bool loaded = false;
+    if (! glyphSafe (face.get(), 0, loaded))
+        return false;
+
+    // Every glyph the Unicode map reaches; the panel's characters (printable ASCII) must load.
+    FT_UInt glyph = 0;
+    for (FT_ULong c = FT_Get_First_Char (face.get(), &glyph); glyph != 0; c = FT_Get_Next_Char (face.get(), c, &glyph))
+    {
+        if (! glyphSafe (face.get(), glyph, loaded) || (c > 0x20 && c < 0x7f && ! loaded))
+            return false;
+    }
+
+    // The panel shows numbers: a font without digits is no panel font.
+    for (FT_ULong digit = '0'; digit <= '9'; ++digit)
+        if (FT_Get_Char_Index (face.get(), digit) == 0)
+            return false;
+    return true;
+}
 } // namespace
 
 bool looksLikeUsableFont (const void* data, size_t size) noexcept
@@ -234,6 +312,7 @@ bool looksLikeUsableFont (const void* data, size_t size) noexcept
         if (! required->present)
             return false;
 
-    return headerTablesUsable (font, dir) && hasUsableUnicodeMap (font, dir.cmap) && font.ok;
+    return headerTablesUsable (font, dir) && hasUsableUnicodeMap (font, dir.cmap) && font.ok
+           && freeTypeAccepts (data, size);
 }
 } // namespace zelv
