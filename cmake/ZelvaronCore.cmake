@@ -45,6 +45,14 @@ foreach(module IN LISTS ZELVARON_JUCE_MODULES)
         $<TARGET_PROPERTY:juce::${module},INTERFACE_COMPILE_DEFINITIONS>)
 endforeach()
 
+# Google Highway (headers only): the voice's SIMD passes, compiled for each
+# instruction set and picked at run time by the voice's own CPU check (the
+# build itself targets plain x86-64). Its library is not linked: it starts a
+# timer with RDTSCP when loaded, which x86-64-v2 does not promise and which
+# valgrind cannot run.
+find_path(HWY_INCLUDE_DIR hwy/highway.h REQUIRED)
+target_include_directories(ZelvaronCore SYSTEM PRIVATE ${HWY_INCLUDE_DIR})
+
 target_link_libraries(ZelvaronCore
     PRIVATE juce::juce_recommended_config_flags
     PUBLIC png jpeg z)

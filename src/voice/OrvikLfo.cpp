@@ -74,6 +74,33 @@ void OrvikLfo::advance() noexcept
     stepPhaseAndFade();
 }
 
+void OrvikLfo::advance (int numSamples) noexcept
+{
+    auto steps = (double) numSamples;
+
+    if (delaySamples > 0.0 && delayCount < delaySamples)
+    {
+        const auto waiting = std::min (steps, std::ceil (delaySamples - delayCount));
+        delayCount += waiting;
+        steps -= waiting;
+    }
+
+    if (steps <= 0.0)
+        return;
+
+    if (fadeSamples > 0.0)
+        fadeCount += steps;
+
+    // Step by step, so that the phase is exactly that of an LFO that is read.
+    for (auto k = (int) steps; --k >= 0;)
+    {
+        phase += increment;
+
+        if (! (phase >= 0.0 && phase < 1.0))
+            wrapPhase();
+    }
+}
+
 void OrvikLfo::stepPhaseAndFade() noexcept
 {
     if (fadeSamples > 0.0)
@@ -82,15 +109,18 @@ void OrvikLfo::stepPhaseAndFade() noexcept
     phase += increment;
 
     if (! (phase >= 0.0 && phase < 1.0))
-    {
-        // Steps of a cycle or more (extreme tempos) and negative rates wrap by
-        // whole cycles, so the phase stays within [0, 1).
-        phase -= std::floor (phase);
+        wrapPhase();
+}
 
-        if (! (phase >= 0.0 && phase < 1.0))
-            phase = 0.0;
+void OrvikLfo::wrapPhase() noexcept
+{
+    // Steps of a cycle or more (extreme tempos) and negative rates wrap by
+    // whole cycles, so the phase stays within [0, 1).
+    phase -= std::floor (phase);
 
-        if (wave == sampleAndHold)
-            shValue = 2.0f * random.nextFloat() - 1.0f;
-    }
+    if (! (phase >= 0.0 && phase < 1.0))
+        phase = 0.0;
+
+    if (wave == sampleAndHold)
+        shValue = 2.0f * random.nextFloat() - 1.0f;
 }

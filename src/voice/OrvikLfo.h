@@ -100,6 +100,9 @@ public:
     /** The same step as getNextSample, for an LFO whose value nothing reads. */
     void advance() noexcept;
 
+    /** numSamples steps of advance() at once, exactly equal to them. */
+    void advance (int numSamples) noexcept;
+
     //==============================================================================
     double sampleRate = 44100.0;
     double phase = 0.0;
@@ -115,4 +118,5 @@ public:
 
 private:
     void stepPhaseAndFade() noexcept;
+    void wrapPhase() noexcept;
 };
