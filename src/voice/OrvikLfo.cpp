@@ -91,13 +91,25 @@ void OrvikLfo::advance (int numSamples) noexcept
     if (fadeSamples > 0.0)
         fadeCount += steps;
 
-    // Step by step, so that the phase is exactly that of an LFO that is read.
-    for (auto k = (int) steps; --k >= 0;)
+    // Step by step, so that the phase is exactly that of an LFO that is read;
+    // the steps that cannot reach a wrap run without the check.
+    for (auto k = (int) steps; k > 0;)
     {
-        phase += increment;
+        const auto safe = increment > 0.0 && phase >= 0.0 ? (1.0 - phase) / increment - 2.0 : 0.0;
+        auto run = safe >= 1.0 ? (int) std::min (safe, (double) k) : 0;
+        k -= run;
 
-        if (! (phase >= 0.0 && phase < 1.0))
-            wrapPhase();
+        while (--run >= 0)
+            phase += increment;
+
+        if (k > 0)
+        {
+            --k;
+            phase += increment;
+
+            if (! (phase >= 0.0 && phase < 1.0))
+                wrapPhase();
+        }
     }
 }
 

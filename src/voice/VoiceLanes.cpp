@@ -81,7 +81,7 @@ HWY_INLINE VU fixedPhase (DF d, VF cycles)
 }
 
 template <int wave>
-HWY_INLINE VF waveAt (DF d, VU phase, VF step, VF pulseWidth)
+HWY_INLINE VF waveAt (DF d, VU phase, VF inverseStep, VF pulseWidth)
 {
     const DU du;
     const auto s = signedPhase (d, phase);
@@ -92,7 +92,6 @@ HWY_INLINE VF waveAt (DF d, VU phase, VF step, VF pulseWidth)
     if constexpr (wave == 1) // triangle: +1 at t = 0, -1 at t = 0.5
         return hn::NegMulAdd (hn::Set (d, 4.0f), hn::Abs (s), hn::Set (d, 1.0f));
 
-    const auto inverseStep = reciprocal (d, hn::Max (step, hn::Set (d, 1.0e-20f)));
     const auto q = stepCorrection (d, s, inverseStep);
     const auto sign = signOf (d, s);
 
@@ -115,8 +114,11 @@ HWY_INLINE VF waveAt (DF d, VU phase, VF step, VF pulseWidth)
     return hn::Sub (hn::Add (level, corrections), hn::MulAdd (hn::Set (d, 2.0f), pulseWidth, hn::Set (d, -1.0f)));
 }
 
-template <int wave>
-void renderWave (OscillatorLanes& lanes, const OscillatorPass& p)
+HWY_INLINE VF inverseOf (DF d, VF step) { return reciprocal (d, hn::Max (step, hn::Set (d, 1.0e-20f))); }
+
+/** Copies as lanes, one sample after another; also hard sync and phases only. */
+template <int wave, bool render, bool sync>
+void renderCopies (OscillatorLanes& lanes, const OscillatorPass& p, bool constantPitch)
 {
     const DF d;
     const DI di;
@@ -133,53 +135,153 @@ void renderWave (OscillatorLanes& lanes, const OscillatorPass& p)
         const auto activeU = hn::RebindMask (du, active);
         const auto base = hn::Load (d, p.baseStep + g);
         auto phase = hn::Load (du, lanes.phase + g);
-        auto last = hn::Load (d, lanes.lastStep + g);
         auto pulseWidth = hn::Set (d, p.constantWidth);
+        auto step = hn::Mul (base, hn::Set (d, p.pitch[0]));
+        auto increment = hn::IfThenElseZero (activeU, fixedStep (d, step));
+        auto inverseStep = inverseOf (d, step);
 
         for (int i = 0; i < p.numSamples; ++i)
         {
-            const auto step = hn::Mul (base, hn::Set (d, p.pitch[i]));
-            const auto increment = hn::IfThenElseZero (activeU, fixedStep (d, step));
+            if (! constantPitch)
+            {
+                step = hn::Mul (base, hn::Set (d, p.pitch[i]));
+                increment = hn::IfThenElseZero (activeU, fixedStep (d, step));
+                inverseStep = inverseOf (d, step);
+            }
+
             const auto lane = (size_t) i * width + g;
 
-            if (p.out != nullptr)
+            if constexpr (render)
             {
                 if (p.pulseWidth != nullptr)
                     pulseWidth = hn::Set (d, p.pulseWidth[i]);
 
-                const auto y = hn::Mul (waveAt<wave> (d, phase, step, pulseWidth), gain);
+                const auto y = hn::Mul (waveAt<wave> (d, phase, inverseStep, pulseWidth), gain);
                 hn::Store (hn::IfThenElseZero (active, y), d, p.out + lane);
             }
 
             const auto next = hn::Add (phase, increment);
 
-            if (p.syncOut != nullptr)
+            if constexpr (sync)
             {
-                // The fraction of a sample since the wrap: the new phase over the step.
-                const auto wrapped = hn::And (hn::RebindMask (d, hn::Lt (next, phase)), active);
-                const auto cycles = hn::Mul (hn::ConvertTo (d, hn::BitCast (di, hn::ShiftRight<8> (next))),
-                                             hn::Set (d, 1.0f / 16777216.0f));
-                const auto r = hn::Mul (cycles, reciprocal (d, hn::Max (step, hn::Set (d, 1.0e-20f))));
-                hn::Store (hn::IfThenElse (wrapped, r, hn::Set (d, -1.0f)), d, p.syncOut + lane);
+                if (p.syncOut != nullptr)
+                {
+                    // The fraction of a sample since the wrap: the new phase over the step.
+                    const auto wrapped = hn::And (hn::RebindMask (d, hn::Lt (next, phase)), active);
+                    const auto cycles = hn::Mul (hn::ConvertTo (d, hn::BitCast (di, hn::ShiftRight<8> (next))),
+                                                 hn::Set (d, 1.0f / 16777216.0f));
+                    hn::Store (hn::IfThenElse (wrapped, hn::Mul (cycles, inverseStep), hn::Set (d, -1.0f)), d,
+                               p.syncOut + lane);
+                }
             }
 
             phase = next;
-            last = hn::IfThenElse (active, step, last);
 
-            if (p.syncIn != nullptr)
+            if constexpr (sync)
             {
-                const auto r = hn::Load (d, p.syncIn + lane);
-                const auto reset = hn::And (hn::Ge (r, hn::Zero (d)), active);
-                const auto restart = hn::Min (hn::Max (hn::Mul (step, r), hn::Zero (d)), hn::Set (d, 0.999999f));
-                const auto fixed = hn::ShiftLeft<8> (
-                    hn::BitCast (du, hn::ConvertTo (di, hn::Mul (restart, hn::Set (d, 16777216.0f)))));
-                phase = hn::IfThenElse (hn::RebindMask (du, reset), fixed, phase);
+                if (p.syncIn != nullptr)
+                {
+                    const auto r = hn::Load (d, p.syncIn + lane);
+                    const auto reset = hn::And (hn::Ge (r, hn::Zero (d)), active);
+                    const auto restart = hn::Min (hn::Max (hn::Mul (step, r), hn::Zero (d)), hn::Set (d, 0.999999f));
+                    const auto fixed = hn::ShiftLeft<8> (
+                        hn::BitCast (du, hn::ConvertTo (di, hn::Mul (restart, hn::Set (d, 16777216.0f)))));
+                    phase = hn::IfThenElse (hn::RebindMask (du, reset), fixed, phase);
+                }
             }
         }
 
         hn::Store (phase, du, lanes.phase + g);
-        hn::Store (last, d, lanes.lastStep + g);
+        hn::Store (hn::IfThenElse (active, step, hn::Load (d, lanes.lastStep + g)), d, lanes.lastStep + g);
     }
+}
+
+/** Phases only, without sync, for a pitch that stands still: whole chunk at once. */
+void advanceCopies (OscillatorLanes& lanes, const OscillatorPass& p)
+{
+    const DF d;
+    const DU du;
+    const size_t n = hn::Lanes (d);
+
+    for (size_t g = 0; g < (size_t) width && (int) g < p.copies; g += n)
+    {
+        const auto active = hn::FirstN (d, (size_t) p.copies - g);
+        const auto step = hn::Mul (hn::Load (d, p.baseStep + g), hn::Set (d, p.pitch[0]));
+        const auto increment = hn::IfThenElseZero (hn::RebindMask (du, active), fixedStep (d, step));
+        const auto moved = hn::Mul (increment, hn::Set (du, (uint32_t) p.numSamples));
+        hn::Store (hn::Add (hn::Load (du, lanes.phase + g), moved), du, lanes.phase + g);
+        hn::Store (hn::IfThenElse (active, step, hn::Load (d, lanes.lastStep + g)), d, lanes.lastStep + g);
+    }
+}
+
+/** One copy, eight samples at a time: the phases of a run of samples are a
+    running sum of their fixed-point steps. Lane 0 of each output row. */
+template <int wave>
+void renderSingleCopy (OscillatorLanes& lanes, const OscillatorPass& p)
+{
+    const DF d;
+    const DU du;
+    const size_t n = hn::Lanes (d);
+    const auto base = hn::Set (d, p.baseStep[0]);
+    const auto gain = hn::Set (d, p.gain);
+    uint32_t phase = lanes.phase[0];
+    float lastStep = lanes.lastStep[0];
+    alignas (64) uint32_t increments[width], phases[width];
+    alignas (64) float steps[width], values[width];
+
+    for (int i = 0; i < p.numSamples; i += (int) n)
+    {
+        const auto count = std::min ((int) n, p.numSamples - i);
+        const auto step = hn::Mul (base, hn::LoadU (d, p.pitch + i));
+        hn::Store (fixedStep (d, step), du, increments);
+        hn::Store (step, d, steps);
+
+        for (int k = 0; k < count; ++k)
+        {
+            phases[k] = phase;
+            phase += increments[k];
+        }
+
+        const auto pulseWidth =
+            p.pulseWidth != nullptr ? hn::LoadU (d, p.pulseWidth + i) : hn::Set (d, p.constantWidth);
+        const auto y = waveAt<wave> (d, hn::Load (du, phases), inverseOf (d, step), pulseWidth);
+        hn::Store (hn::Mul (y, gain), d, values);
+
+        for (int k = 0; k < count; ++k)
+            p.out[(size_t) (i + k) * width] = values[k];
+
+        lastStep = steps[count - 1];
+    }
+
+    lanes.phase[0] = phase;
+    lanes.lastStep[0] = lastStep;
+}
+
+template <int wave>
+void renderWave (OscillatorLanes& lanes, const OscillatorPass& p)
+{
+    const auto constantPitch =
+        std::all_of (p.pitch + 1, p.pitch + p.numSamples, [&] (float x) { return x == p.pitch[0]; });
+    const auto sync = p.syncIn != nullptr || p.syncOut != nullptr;
+
+    if (p.out == nullptr)
+    {
+        if (sync)
+            return renderCopies<wave, false, true> (lanes, p, constantPitch);
+
+        if (constantPitch)
+            return advanceCopies (lanes, p);
+
+        return renderCopies<wave, false, false> (lanes, p, constantPitch);
+    }
+
+    if (sync)
+        return renderCopies<wave, true, true> (lanes, p, constantPitch);
+
+    if (p.copies == 1)
+        return renderSingleCopy<wave> (lanes, p);
+
+    renderCopies<wave, true, false> (lanes, p, constantPitch);
 }
 
 void RenderOscillator (OscillatorLanes& lanes, const OscillatorPass& p)
@@ -200,6 +302,45 @@ void RenderOscillator (OscillatorLanes& lanes, const OscillatorPass& p)
 }
 
 //==============================================================================
+/** 2^x: the whole part into the exponent, a degree-7 polynomial for the rest. */
+HWY_INLINE VF exp2Of (DF d, VF x)
+{
+    const DI di;
+    x = hn::Min (hn::Max (x, hn::Set (d, -126.0f)), hn::Set (d, 126.0f));
+    const auto whole = hn::Round (x);
+    const auto f = hn::Mul (hn::Sub (x, whole), hn::Set (d, 0.69314718055994531f)); // |f| <= ln2 / 2
+    auto p = hn::Set (d, 1.0f / 5040.0f);
+    p = hn::MulAdd (p, f, hn::Set (d, 1.0f / 720.0f));
+    p = hn::MulAdd (p, f, hn::Set (d, 1.0f / 120.0f));
+    p = hn::MulAdd (p, f, hn::Set (d, 1.0f / 24.0f));
+    p = hn::MulAdd (p, f, hn::Set (d, 1.0f / 6.0f));
+    p = hn::MulAdd (p, f, hn::Set (d, 0.5f));
+    p = hn::MulAdd (p, f, hn::Set (d, 1.0f));
+    p = hn::MulAdd (p, f, hn::Set (d, 1.0f));
+    const auto scale = hn::BitCast (d, hn::ShiftLeft<23> (hn::Add (hn::ConvertTo (di, whole), hn::Set (di, 127))));
+    return hn::Mul (p, scale);
+}
+
+/** exp (-2a) for a >= 0. */
+HWY_INLINE VF expMinusTwice (DF d, VF a) { return exp2Of (d, hn::Mul (a, hn::Set (d, -2.8853900817779268f))); }
+
+/** log (1 + e) for 0 <= e <= 1, as 2 atanh (e / (2 + e)): a short odd series
+    in t <= 1/3 (error below 1e-8). */
+HWY_INLINE VF log1pUnit (DF d, VF e)
+{
+    const auto t = hn::Mul (e, reciprocal (d, hn::Add (e, hn::Set (d, 2.0f))));
+    const auto t2 = hn::Mul (t, t);
+    auto p = hn::Set (d, 1.0f / 15.0f);
+    p = hn::MulAdd (p, t2, hn::Set (d, 1.0f / 13.0f));
+    p = hn::MulAdd (p, t2, hn::Set (d, 1.0f / 11.0f));
+    p = hn::MulAdd (p, t2, hn::Set (d, 1.0f / 9.0f));
+    p = hn::MulAdd (p, t2, hn::Set (d, 1.0f / 7.0f));
+    p = hn::MulAdd (p, t2, hn::Set (d, 1.0f / 5.0f));
+    p = hn::MulAdd (p, t2, hn::Set (d, 1.0f / 3.0f));
+    p = hn::MulAdd (p, t2, hn::Set (d, 1.0f));
+    return hn::Mul (hn::Add (t, t), p);
+}
+
 constexpr float tubeOffset = 1.1f;
 constexpr float tubeBias = 0.80049902f; // tanh (1.1)
 constexpr float logOfTwo = 0.69314718f;
@@ -234,11 +375,11 @@ HWY_INLINE void curveAt (DF d, VF u, VF& curve, VF& integral)
         const auto a = hn::Abs (y);
         const auto linear = hn::Le (a, hn::Set (d, knee));
         const auto z = hn::Max (hn::Mul (hn::Sub (a, hn::Set (d, knee)), hn::Set (d, 1.0f / softness)), hn::Zero (d));
-        const auto e = hn::Exp (d, hn::Mul (z, hn::Set (d, -2.0f)));
+        const auto e = expMinusTwice (d, z);
         const auto tanhZ = hn::Mul (hn::Sub (one, e), reciprocal (d, hn::Add (one, e)));
         const auto saturated = hn::MulAdd (hn::Set (d, softness), tanhZ, hn::Set (d, knee));
         const auto above =
-            hn::MulAdd (hn::Set (d, softness * softness), hn::Log1p (d, e), hn::Add (a, hn::Set (d, overdriveOffset)));
+            hn::MulAdd (hn::Set (d, softness * softness), log1pUnit (d, e), hn::Add (a, hn::Set (d, overdriveOffset)));
         curve = hn::CopySign (hn::IfThenElse (linear, a, saturated), y);
         integral = hn::Mul (hn::IfThenElse (linear, hn::Mul (hn::Set (d, 0.5f), hn::Mul (y, y)), above),
                             hn::Set (d, 1.0f / overdriveGain));
@@ -247,12 +388,75 @@ HWY_INLINE void curveAt (DF d, VF u, VF& curve, VF& integral)
     {
         const auto w = hn::Add (u, hn::Set (d, tubeOffset));
         const auto a = hn::Abs (w);
-        const auto e = hn::Exp (d, hn::Mul (a, hn::Set (d, -2.0f)));
+        const auto e = expMinusTwice (d, a);
         const auto tanhA = hn::Mul (hn::Sub (one, e), reciprocal (d, hn::Add (one, e)));
         curve = hn::Sub (hn::CopySign (tanhA, w), hn::Set (d, tubeBias));
-        const auto logCosh = hn::Add (hn::Sub (a, hn::Set (d, logOfTwo)), hn::Log1p (d, e));
+        const auto logCosh = hn::Add (hn::Sub (a, hn::Set (d, logOfTwo)), log1pUnit (d, e));
         integral = hn::NegMulAdd (hn::Set (d, tubeBias), u, logCosh);
     }
+}
+
+/** The difference quotient, or the trapezoid of the curve for a small step. */
+HWY_INLINE VF quotientOf (DF d, VF u, VF prevX, VF integral, VF prevF, VF curve, VF prevCurve)
+{
+    const auto du = hn::Sub (u, prevX);
+    const auto tolerance = hn::Mul (hn::Set (d, quotientTolerance), hn::Add (hn::Set (d, 1.0f), hn::Abs (u)));
+    const auto near = hn::Le (hn::Abs (du), tolerance);
+    const auto quotient = hn::Mul (hn::Sub (integral, prevF), reciprocal (d, du));
+    const auto trapezoid = hn::Mul (hn::Set (d, 0.5f), hn::Add (curve, prevCurve));
+    return hn::IfThenElse (near, trapezoid, quotient);
+}
+
+/** One copy whose send is above 0 all chunk, eight samples at a time: the
+    curve and its antiderivative for a run of samples first, then the
+    quotients against each previous sample, then the DC blocker. */
+template <int type>
+void shapeSingleCopy (ShaperLanes& lanes, const ShaperPass& p)
+{
+    const DF d;
+    const size_t n = hn::Lanes (d);
+    // Index 0 holds the previous chunk's last sample.
+    alignas (64) float u[maxChunk + width], integral[maxChunk + width], curve[maxChunk + width], y[maxChunk + width];
+    alignas (64) float x[width];
+    u[0] = lanes.prevX[0];
+    integral[0] = lanes.prevF[0];
+    curve[0] = lanes.prevCurve[0];
+
+    for (int i = 0; i < p.numSamples; i += (int) n)
+    {
+        const auto count = std::min ((int) n, p.numSamples - i);
+        for (int k = 0; k < (int) n; ++k)
+            x[k] = p.io[(size_t) (i + std::min (k, count - 1)) * width];
+
+        auto driven = hn::Mul (hn::Load (d, x), hn::LoadU (d, p.drive + i));
+        driven = hn::IfThenElseZero (hn::IsFinite (driven), driven);
+        VF c, f;
+        curveAt<type> (d, driven, c, f);
+        hn::StoreU (driven, d, u + 1 + i);
+        hn::StoreU (f, d, integral + 1 + i);
+        hn::StoreU (c, d, curve + 1 + i);
+    }
+
+    for (int i = 0; i < p.numSamples; i += (int) n)
+        hn::StoreU (quotientOf (d, hn::LoadU (d, u + 1 + i), hn::LoadU (d, u + i), hn::LoadU (d, integral + 1 + i),
+                                hn::LoadU (d, integral + i), hn::LoadU (d, curve + 1 + i), hn::LoadU (d, curve + i)),
+                    d, y + i);
+
+    auto dc = lanes.dc[0], prevY = lanes.prevY[0];
+
+    for (int i = 0; i < p.numSamples; ++i)
+    {
+        dc = dcPole * dc + (y[i] - prevY);
+        prevY = y[i];
+        auto& io = p.io[(size_t) i * width];
+        io += p.send[i] * (dc - io);
+    }
+
+    lanes.dc[0] = dc;
+    lanes.prevY[0] = prevY;
+    lanes.prevX[0] = u[p.numSamples];
+    lanes.prevF[0] = integral[p.numSamples];
+    lanes.prevCurve[0] = curve[p.numSamples];
 }
 
 template <int type>
@@ -274,6 +478,9 @@ void shapeCurve (ShaperLanes& lanes, const ShaperPass& p)
 
         lanes.type = type;
     }
+
+    if (p.copies == 1 && std::all_of (p.send, p.send + p.numSamples, [] (float send) { return send > 0.0f; }))
+        return shapeSingleCopy<type> (lanes, p);
 
     for (size_t g = 0; g < (size_t) width; g += n)
     {
@@ -342,97 +549,173 @@ void ShapeOscillator (ShaperLanes& lanes, const ShaperPass& p)
 }
 
 //==============================================================================
-HWY_INLINE float sumOf (DF d, VF v) { return hn::GetLane (hn::SumOfLanes (d, v)); }
+/** The lane sums of four vectors at once. */
+HWY_INLINE void sumsOfFour (DF d, VF a, VF b, VF c, VF e, float* sums)
+{
+#if HWY_TARGET != HWY_SCALAR
+    constexpr auto lanes = hn::MaxLanes (DF());
+
+    if constexpr (lanes == 4 || lanes == 8)
+    {
+        // Within each 128-bit block: pairs, then quadruples, by interleaving.
+        const hn::Repartition<double, DF> dd;
+        const auto ab = hn::Add (hn::InterleaveLower (d, a, b), hn::InterleaveUpper (d, a, b));
+        const auto ce = hn::Add (hn::InterleaveLower (d, c, e), hn::InterleaveUpper (d, c, e));
+        const auto lower = hn::InterleaveLower (dd, hn::BitCast (dd, ab), hn::BitCast (dd, ce));
+        const auto upper = hn::InterleaveUpper (dd, hn::BitCast (dd, ab), hn::BitCast (dd, ce));
+        const auto blocks = hn::Add (hn::BitCast (d, lower), hn::BitCast (d, upper));
+
+        if constexpr (lanes == 8)
+        {
+            const hn::Half<DF> dh;
+            hn::StoreU (hn::Add (hn::LowerHalf (dh, blocks), hn::UpperHalf (dh, blocks)), dh, sums);
+        }
+        else
+        {
+            hn::StoreU (blocks, d, sums);
+        }
+
+        return;
+    }
+#endif
+
+    {
+        sums[0] = hn::GetLane (hn::SumOfLanes (d, a));
+        sums[1] = hn::GetLane (hn::SumOfLanes (d, b));
+        sums[2] = hn::GetLane (hn::SumOfLanes (d, c));
+        sums[3] = hn::GetLane (hn::SumOfLanes (d, e));
+    }
+}
+
+/** v += c (t - v), landing on t within 1e-5. */
+inline bool smoothTowards (float& v, float t, float c) noexcept
+{
+    v += c * (t - v);
+
+    if (std::abs (t - v) < 1.0e-5f)
+    {
+        v = t;
+        return false;
+    }
+
+    return true;
+}
+
+bool mixSingleCopy (const CopyMixPass& p)
+{
+    auto moving = false;
+
+    for (int i = 0; i < p.numSamples; ++i)
+    {
+        float left[3], right[3], x[3];
+
+        for (int o = 0; o < 3; ++o)
+        {
+            auto& pans = *p.pans[o];
+
+            if (p.smoothPans)
+            {
+                moving |= smoothTowards (pans.left[0], pans.targetLeft[0], p.coefficient);
+                moving |= smoothTowards (pans.right[0], pans.targetRight[0], p.coefficient);
+            }
+
+            left[o] = pans.left[0];
+            right[o] = pans.right[0];
+            x[o] = p.osc[o] != nullptr ? p.osc[o][(size_t) i * width] * p.level[o][i] : 0.0f;
+        }
+
+        p.sum1Left[i] = left[0] * x[0];
+        p.sum1Right[i] = right[0] * x[0];
+        p.sum23Left[i] = left[1] * x[1] + left[2] * x[2];
+        p.sum23Right[i] = right[1] * x[1] + right[2] * x[2];
+    }
+
+    return moving;
+}
 
 bool MixCopies (const CopyMixPass& p)
 {
+    if (p.copies == 1)
+        return mixSingleCopy (p);
+
     const DF d;
     const size_t n = hn::Lanes (d);
     const auto zero = hn::Zero (d);
     const auto coefficient = hn::Set (d, p.coefficient);
     const auto snap = hn::Set (d, 1.0e-5f);
     auto moving = hn::FirstN (d, 0);
+    alignas (16) float sums[4];
 
     for (int i = 0; i < p.numSamples; ++i)
+        p.sum1Left[i] = p.sum1Right[i] = p.sum23Left[i] = p.sum23Right[i] = 0.0f;
+
+    for (size_t g = 0; g < (size_t) width && (int) g < p.copies; g += n)
     {
-        auto l1 = zero, r1 = zero, l23 = zero, r23 = zero;
+        const auto active = hn::FirstN (d, (size_t) p.copies - g);
+        VF left[3], right[3];
 
-        for (size_t g = 0; g < (size_t) width; g += n)
+        for (int o = 0; o < 3; ++o)
         {
-            if ((int) g >= p.copies)
-                break;
-
-            const auto active = hn::FirstN (d, (size_t) p.copies - g);
-            const auto lane = (size_t) i * width + g;
-
-            for (int o = 0; o < 3; ++o)
-            {
-                auto* pans = p.pans[o];
-                auto left = hn::Load (d, pans->left + g);
-                auto right = hn::Load (d, pans->right + g);
-
-                if (p.smoothPans)
-                {
-                    // v += c (t - v), snapped to t within 1e-5; copies past the count rest.
-                    const auto smooth = [&] (VF v, const float* target)
-                    {
-                        const auto t = hn::Load (d, target + g);
-                        const auto stepped = hn::MulAdd (coefficient, hn::Sub (t, v), v);
-                        const auto arrived = hn::Lt (hn::Abs (hn::Sub (t, stepped)), snap);
-                        moving = hn::Or (moving, hn::AndNot (arrived, active));
-                        return hn::IfThenElse (active, hn::IfThenElse (arrived, t, stepped), v);
-                    };
-                    left = smooth (left, pans->targetLeft);
-                    right = smooth (right, pans->targetRight);
-                    hn::Store (left, d, pans->left + g);
-                    hn::Store (right, d, pans->right + g);
-                }
-
-                if (p.osc[o] == nullptr)
-                    continue;
-
-                const auto x = hn::Mul (hn::Load (d, p.osc[o] + lane), hn::Set (d, p.level[o][i]));
-
-                if (o == 0)
-                {
-                    l1 = hn::MulAdd (left, x, l1);
-                    r1 = hn::MulAdd (right, x, r1);
-                }
-                else
-                {
-                    l23 = hn::MulAdd (left, x, l23);
-                    r23 = hn::MulAdd (right, x, r23);
-                }
-            }
+            left[o] = hn::Load (d, p.pans[o]->left + g);
+            right[o] = hn::Load (d, p.pans[o]->right + g);
         }
 
-        p.sum1Left[i] = sumOf (d, l1);
-        p.sum1Right[i] = sumOf (d, r1);
-        p.sum23Left[i] = sumOf (d, l23);
-        p.sum23Right[i] = sumOf (d, r23);
+        // v += c (t - v), snapped to t within 1e-5; copies past the count rest.
+        const auto smooth = [&] (VF v, const float* target)
+        {
+            const auto t = hn::Load (d, target + g);
+            const auto stepped = hn::MulAdd (coefficient, hn::Sub (t, v), v);
+            const auto arrived = hn::Lt (hn::Abs (hn::Sub (t, stepped)), snap);
+            moving = hn::Or (moving, hn::AndNot (arrived, active));
+            return hn::IfThenElse (active, hn::IfThenElse (arrived, t, stepped), v);
+        };
+
+        for (int i = 0; i < p.numSamples; ++i)
+        {
+            if (p.smoothPans)
+            {
+                for (int o = 0; o < 3; ++o)
+                {
+                    left[o] = smooth (left[o], p.pans[o]->targetLeft);
+                    right[o] = smooth (right[o], p.pans[o]->targetRight);
+                }
+            }
+
+            const auto lane = (size_t) i * width + g;
+            auto l1 = zero, r1 = zero, l23 = zero, r23 = zero;
+
+            if (p.osc[0] != nullptr)
+            {
+                const auto x = hn::Load (d, p.osc[0] + lane);
+                l1 = hn::Mul (left[0], x);
+                r1 = hn::Mul (right[0], x);
+            }
+
+            for (int o = 1; o < 3; ++o)
+            {
+                if (p.osc[o] != nullptr)
+                {
+                    const auto x = hn::Mul (hn::Load (d, p.osc[o] + lane), hn::Set (d, p.level[o][i]));
+                    l23 = hn::MulAdd (left[o], x, l23);
+                    r23 = hn::MulAdd (right[o], x, r23);
+                }
+            }
+
+            sumsOfFour (d, l1, r1, l23, r23, sums);
+            p.sum1Left[i] += sums[0] * p.level[0][i];
+            p.sum1Right[i] += sums[1] * p.level[0][i];
+            p.sum23Left[i] += sums[2];
+            p.sum23Right[i] += sums[3];
+        }
+
+        for (int o = 0; o < 3; ++o)
+        {
+            hn::Store (left[o], d, p.pans[o]->left + g);
+            hn::Store (right[o], d, p.pans[o]->right + g);
+        }
     }
 
     return ! hn::AllFalse (d, moving);
-}
-
-//==============================================================================
-/** 2^x: the whole part into the exponent, a degree-7 polynomial for the rest. */
-HWY_INLINE VF exp2Of (DF d, VF x)
-{
-    const DI di;
-    x = hn::Min (hn::Max (x, hn::Set (d, -126.0f)), hn::Set (d, 126.0f));
-    const auto whole = hn::Round (x);
-    const auto f = hn::Mul (hn::Sub (x, whole), hn::Set (d, 0.69314718055994531f)); // |f| <= ln2 / 2
-    auto p = hn::Set (d, 1.0f / 5040.0f);
-    p = hn::MulAdd (p, f, hn::Set (d, 1.0f / 720.0f));
-    p = hn::MulAdd (p, f, hn::Set (d, 1.0f / 120.0f));
-    p = hn::MulAdd (p, f, hn::Set (d, 1.0f / 24.0f));
-    p = hn::MulAdd (p, f, hn::Set (d, 1.0f / 6.0f));
-    p = hn::MulAdd (p, f, hn::Set (d, 0.5f));
-    p = hn::MulAdd (p, f, hn::Set (d, 1.0f));
-    p = hn::MulAdd (p, f, hn::Set (d, 1.0f));
-    const auto scale = hn::BitCast (d, hn::ShiftLeft<23> (hn::Add (hn::ConvertTo (di, whole), hn::Set (di, 127))));
-    return hn::Mul (p, scale);
 }
 
 void Exp2Track (const float* x, float* out, int numSamples)

@@ -47,6 +47,7 @@ struct Setting
     int curve; // -1: no shaper
     float send;
     float drive; // block drive D
+    int copies = voicelanes::width;
 };
 
 // Per-copy reference output, sample-major like the lane tracks.
@@ -69,7 +70,7 @@ std::vector<float> renderReference (const Setting& s, const Bank& bank)
 
     for (int n = 0; n < numSamples; ++n)
     {
-        for (int u = 0; u < copies; ++u)
+        for (int u = 0; u < s.copies; ++u)
         {
             auto x = osc[u].step (bank.ratio[u] * pitchAt (n));
             if (s.curve >= 0)
@@ -110,7 +111,7 @@ std::vector<float> renderLanes (const Setting& s, const Bank& bank)
         voicelanes::OscillatorPass pass;
         pass.wave = s.wave;
         pass.gain = OrvikOscillator::gainForWave (s.wave);
-        pass.copies = copies;
+        pass.copies = s.copies;
         pass.numSamples = length;
         pass.baseStep = baseStep;
         pass.pitch = pitch;
@@ -122,7 +123,7 @@ std::vector<float> renderLanes (const Setting& s, const Bank& bank)
         {
             voicelanes::ShaperPass shaping;
             shaping.type = s.curve;
-            shaping.copies = copies;
+            shaping.copies = s.copies;
             shaping.numSamples = length;
             shaping.drive = drive;
             shaping.send = send;
@@ -136,11 +137,16 @@ std::vector<float> renderLanes (const Setting& s, const Bank& bank)
     return out;
 }
 
-double signalToDifferenceDb (const std::vector<float>& reference, const std::vector<float>& test)
+// Over the copies that run (the other lanes of a single copy hold nothing).
+double signalToDifferenceDb (const std::vector<float>& reference, const std::vector<float>& test,
+                             int activeCopies = copies)
 {
     double signal = 0.0, difference = 0.0;
     for (size_t k = 0; k < reference.size(); ++k)
     {
+        if ((int) (k % copies) >= activeCopies)
+            continue;
+
         signal += (double) reference[k] * reference[k];
         difference += ((double) reference[k] - test[k]) * ((double) reference[k] - test[k]);
     }
@@ -188,13 +194,20 @@ TEST_P (OscillatorLanes, EveryWaveAndCurveMatchesThePerCopyReference)
 
     const auto bank = makeBank();
 
-    for (const auto& c : cases)
+    // Eight copies run as lanes, a single copy eight samples at a time.
+    for (const int numCopies : { copies, 1 })
     {
-        SCOPED_TRACE (c.name);
-        const auto sdr = signalToDifferenceDb (renderReference (c.setting, bank), renderLanes (c.setting, bank));
-        std::cout << "[lanes " << GetParam() << "] " << std::left << std::setw (28) << c.name << std::right
-                  << std::fixed << std::setprecision (1) << sdr << " dB\n";
-        EXPECT_GE (sdr, 60.0);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.name) + ", copies " + std::to_string (numCopies));
+            auto setting = c.setting;
+            setting.copies = numCopies;
+            const auto sdr =
+                signalToDifferenceDb (renderReference (setting, bank), renderLanes (setting, bank), numCopies);
+            std::cout << "[lanes " << GetParam() << "] " << numCopies << " x " << std::left << std::setw (28) << c.name
+                      << std::right << std::fixed << std::setprecision (1) << sdr << " dB\n";
+            EXPECT_GE (sdr, 60.0);
+        }
     }
 }
 
