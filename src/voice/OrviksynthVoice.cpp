@@ -541,6 +541,8 @@ void OrviksynthVoice::renderModulation (int numSamples) noexcept
     const auto envelopeDepth = 5.0f * s.envAmount;
     const auto balanceBase = ccPan + s.stackPan;
 
+    // Without a glide or a per-sample pitch sum every pitch of the chunk is the same.
+    c.steadyPitch = ! glide.isGliding() && ! matrix.targetsPerSample (ModMatrix::samplePitch);
     glide.render (c.glideRatio, numSamples);
 
     bool lfoPerSample[2] {};
@@ -639,6 +641,7 @@ void OrviksynthVoice::renderOscillators (int numSamples) noexcept
     OscillatorBank::ChunkInputs in;
     in.numSamples = numSamples;
     in.pitch = c.pitch;
+    in.steadyPitch = c.steadyPitch;
     in.hardSync = s.hardSync;
     in.curve = s.distType;
     in.subOn = s.subOn;
@@ -695,41 +698,44 @@ void OrviksynthVoice::renderFilter (int numSamples) noexcept
     const auto& s = blockSetup;
     const auto hasBus = s.hasBusShare();
 
+    // Oscillator 1's shares of the main pair and the buses, and the sub
+    // oscillator's part of the main pair (before or after the filter).
+    const float* gain = c.smoothed[unisonGain];
+    const float* left = c.balanceLeft;
+    const float* right = c.balanceRight;
+
+    if (s.subOn)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            c.sub[i] = c.tracks.sub[i * voicelanes::width] * c.smoothed[subLevel][i] * OrvikOscillator::subLevelScale;
+    }
+
+    const auto subToFilter = s.subOn && s.subToFilter;
+    const auto subAfter = s.subOn && ! s.subToFilter;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto gain = c.smoothed[unisonGain][i];
-        auto main23L = c.sum23Left[i] * gain;
-        auto main23R = c.sum23Right[i] * gain;
-        auto post = 0.0f;
-
-        if (s.subOn)
-        {
-            const auto y =
-                c.tracks.sub[i * voicelanes::width] * c.smoothed[subLevel][i] * OrvikOscillator::subLevelScale;
-
-            if (s.subToFilter)
-            {
-                main23L += y;
-                main23R += y;
-            }
-            else
-            {
-                post = y;
-            }
-        }
-
-        const auto left = c.balanceLeft[i], right = c.balanceRight[i];
-        const auto busLeft = gain * left, busRight = gain * right;
+        const auto sub = subToFilter ? c.sub[i] : 0.0f;
         auto* io = c.filterIO + i * FilterBank::numChannels;
-        io[main23Left] = main23L * left;
-        io[main23Right] = main23R * right;
-        io[main1Left] = c.sum1Left[i] * s.osc1Dry * gain * left;
-        io[main1Right] = c.sum1Right[i] * s.osc1Dry * gain * right;
-        io[busALeft] = c.sum1Left[i] * s.osc1BusA * busLeft;
-        io[busARight] = c.sum1Right[i] * s.osc1BusA * busRight;
-        io[busBLeft] = c.sum1Left[i] * s.osc1BusB * busLeft;
-        io[busBRight] = c.sum1Right[i] * s.osc1BusB * busRight;
-        c.post[i] = post;
+        const auto main1 = s.osc1Dry * gain[i];
+        io[main23Left] = (c.sum23Left[i] * gain[i] + sub) * left[i];
+        io[main23Right] = (c.sum23Right[i] * gain[i] + sub) * right[i];
+        io[main1Left] = c.sum1Left[i] * main1 * left[i];
+        io[main1Right] = c.sum1Right[i] * main1 * right[i];
+        c.post[i] = subAfter ? c.sub[i] : 0.0f;
+    }
+
+    if (hasBus)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto* io = c.filterIO + i * FilterBank::numChannels;
+            const auto busLeft = gain[i] * left[i], busRight = gain[i] * right[i];
+            io[busALeft] = c.sum1Left[i] * s.osc1BusA * busLeft;
+            io[busARight] = c.sum1Right[i] * s.osc1BusA * busRight;
+            io[busBLeft] = c.sum1Left[i] * s.osc1BusB * busLeft;
+            io[busBRight] = c.sum1Right[i] * s.osc1BusB * busRight;
+        }
     }
 
     voicelanes::FilterPass pass;

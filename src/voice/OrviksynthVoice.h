@@ -166,10 +166,11 @@ private:
         float sum1Left[size], sum1Right[size], sum23Left[size], sum23Right[size];
         float g[size], h1[size], h2[size], cutoff[size];
         double glideRatio[size];
-        float post[size];
+        float post[size], sub[size];
         alignas (64) float filterIO[size * FilterBank::numChannels];
         OscillatorBank::Tracks tracks;
         bool silent[numOscillators];
+        bool steadyPitch;
     };
 
     void readParameters (VoiceParameterValues&) const noexcept;

@@ -103,6 +103,7 @@ void OscillatorBank::render (const ChunkInputs& in, Tracks& tracks) noexcept
         pass.numSamples = in.numSamples;
         pass.baseStep = baseStep;
         pass.pitch = in.pitch;
+        pass.steadyPitch = in.steadyPitch;
         pass.pulseWidth = in.pulseWidth[i];
         pass.constantWidth = shape.pulseWidth;
         pass.syncIn = in.hardSync && i > 0 ? tracks.sync : nullptr;
@@ -137,6 +138,7 @@ void OscillatorBank::render (const ChunkInputs& in, Tracks& tracks) noexcept
         pass.numSamples = in.numSamples;
         pass.baseStep = baseStep;
         pass.pitch = in.pitch;
+        pass.steadyPitch = in.steadyPitch;
         pass.out = tracks.sub;
         voicelanes::renderOscillator (subLanes, pass);
 

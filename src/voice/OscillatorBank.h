@@ -32,6 +32,7 @@ public:
     {
         int numSamples = 0;
         const float* pitch = nullptr; // pitch ratio per sample
+        bool steadyPitch = false; // the same ratio all chunk
         const float* pulseWidth[numOscillators] {}; // per sample, or null for the block's width
         const float* level[numOscillators] {}; // smoothed levels
         const float* send[numOscillators] {}; // smoothed waveshaper sends

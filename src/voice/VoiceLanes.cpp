@@ -260,8 +260,7 @@ void renderSingleCopy (OscillatorLanes& lanes, const OscillatorPass& p)
 template <int wave>
 void renderWave (OscillatorLanes& lanes, const OscillatorPass& p)
 {
-    const auto constantPitch =
-        std::all_of (p.pitch + 1, p.pitch + p.numSamples, [&] (float x) { return x == p.pitch[0]; });
+    const auto constantPitch = p.steadyPitch;
     const auto sync = p.syncIn != nullptr || p.syncOut != nullptr;
 
     if (p.out == nullptr)
@@ -605,32 +604,58 @@ bool mixSingleCopy (const CopyMixPass& p)
 {
     auto moving = false;
 
-    for (int i = 0; i < p.numSamples; ++i)
+    if (p.smoothPans)
     {
-        float left[3], right[3], x[3];
-
-        for (int o = 0; o < 3; ++o)
+        for (int i = 0; i < p.numSamples; ++i)
         {
-            auto& pans = *p.pans[o];
+            float left[3], right[3], x[3];
 
-            if (p.smoothPans)
+            for (int o = 0; o < 3; ++o)
             {
+                auto& pans = *p.pans[o];
                 moving |= smoothTowards (pans.left[0], pans.targetLeft[0], p.coefficient);
                 moving |= smoothTowards (pans.right[0], pans.targetRight[0], p.coefficient);
+                left[o] = pans.left[0];
+                right[o] = pans.right[0];
+                x[o] = p.osc[o] != nullptr ? p.osc[o][(size_t) i * width] * p.level[o][i] : 0.0f;
             }
 
-            left[o] = pans.left[0];
-            right[o] = pans.right[0];
-            x[o] = p.osc[o] != nullptr ? p.osc[o][(size_t) i * width] * p.level[o][i] : 0.0f;
+            p.sum1Left[i] = left[0] * x[0];
+            p.sum1Right[i] = right[0] * x[0];
+            p.sum23Left[i] = left[1] * x[1] + left[2] * x[2];
+            p.sum23Right[i] = right[1] * x[1] + right[2] * x[2];
         }
 
-        p.sum1Left[i] = left[0] * x[0];
-        p.sum1Right[i] = right[0] * x[0];
-        p.sum23Left[i] = left[1] * x[1] + left[2] * x[2];
-        p.sum23Right[i] = right[1] * x[1] + right[2] * x[2];
+        return moving;
     }
 
-    return moving;
+    // Settled pans: one plain loop per oscillator.
+    const auto left1 = p.pans[0]->left[0], right1 = p.pans[0]->right[0];
+
+    for (int i = 0; i < p.numSamples; ++i)
+    {
+        const auto x = p.osc[0] != nullptr ? p.osc[0][(size_t) i * width] * p.level[0][i] : 0.0f;
+        p.sum1Left[i] = left1 * x;
+        p.sum1Right[i] = right1 * x;
+        p.sum23Left[i] = p.sum23Right[i] = 0.0f;
+    }
+
+    for (int o = 1; o < 3; ++o)
+    {
+        if (p.osc[o] == nullptr)
+            continue;
+
+        const auto left = p.pans[o]->left[0], right = p.pans[o]->right[0];
+
+        for (int i = 0; i < p.numSamples; ++i)
+        {
+            const auto x = p.osc[o][(size_t) i * width] * p.level[o][i];
+            p.sum23Left[i] += left * x;
+            p.sum23Right[i] += right * x;
+        }
+    }
+
+    return false;
 }
 
 bool MixCopies (const CopyMixPass& p)
@@ -776,18 +801,27 @@ void filterWith (FilterLanes& lanes, const FilterPass& p)
 {
     const DF d;
     const size_t n = hn::Lanes (d);
+    const auto damping = hn::Set (d, p.damping);
+    const auto secondDamping = hn::Set (d, 1.4142135f);
 
     for (size_t g = 0; g < (size_t) p.channels; g += n)
     {
-        auto s1a = hn::Load (d, lanes.s1[0] + g), s2a = hn::Load (d, lanes.s2[0] + g);
-        auto s1b = hn::Load (d, lanes.s1[1] + g), s2b = hn::Load (d, lanes.s2[1] + g);
-        const auto damping = hn::Set (d, p.damping);
-        const auto secondDamping = hn::Set (d, 1.4142135f);
+        // Lanes past the channel count keep their states.
+        const auto active = hn::FirstN (d, (size_t) p.channels - g);
+        const auto s1aIn = hn::Load (d, lanes.s1[0] + g), s2aIn = hn::Load (d, lanes.s2[0] + g);
+        const auto s1bIn = hn::Load (d, lanes.s1[1] + g), s2bIn = hn::Load (d, lanes.s2[1] + g);
+        auto s1a = s1aIn, s2a = s2aIn, s1b = s1bIn, s2b = s2bIn;
+        auto gv = hn::Set (d, p.g[0]), h1 = hn::Set (d, p.h1[0]), h2 = hn::Set (d, p.h2[0]);
 
         for (int i = 0; i < p.numSamples; ++i)
         {
-            const auto c = (size_t) (i * p.coefficientStride);
-            const auto gv = hn::Set (d, p.g[c]);
+            if (p.coefficientStride != 0)
+            {
+                gv = hn::Set (d, p.g[i]);
+                h1 = hn::Set (d, p.h1[i]);
+                h2 = hn::Set (d, p.h2[i]);
+            }
+
             float* io = p.io + (size_t) i * width + g;
 
             const auto stage = [&] (VF x, VF k, VF h, VF& s1, VF& s2)
@@ -800,18 +834,18 @@ void filterWith (FilterLanes& lanes, const FilterPass& p)
                 return highPass ? hp : lp;
             };
 
-            auto y = stage (hn::Load (d, io), damping, hn::Set (d, p.h1[c]), s1a, s2a);
+            auto y = stage (hn::Load (d, io), damping, h1, s1a, s2a);
 
             if constexpr (twoStages)
-                y = stage (y, secondDamping, hn::Set (d, p.h2[c]), s1b, s2b);
+                y = stage (y, secondDamping, h2, s1b, s2b);
 
             hn::Store (y, d, io);
         }
 
-        hn::Store (s1a, d, lanes.s1[0] + g);
-        hn::Store (s2a, d, lanes.s2[0] + g);
-        hn::Store (s1b, d, lanes.s1[1] + g);
-        hn::Store (s2b, d, lanes.s2[1] + g);
+        hn::Store (hn::IfThenElse (active, s1a, s1aIn), d, lanes.s1[0] + g);
+        hn::Store (hn::IfThenElse (active, s2a, s2aIn), d, lanes.s2[0] + g);
+        hn::Store (hn::IfThenElse (active, s1b, s1bIn), d, lanes.s1[1] + g);
+        hn::Store (hn::IfThenElse (active, s2b, s2bIn), d, lanes.s2[1] + g);
     }
 }
 

@@ -41,6 +41,7 @@ struct OscillatorPass
     int numSamples = 0;
     const float* baseStep = nullptr; // [width] phase step in cycles at pitch ratio 1
     const float* pitch = nullptr; // [numSamples] pitch ratio
+    bool steadyPitch = false; // every entry of pitch is the same
     const float* pulseWidth = nullptr; // [numSamples], or null for constantWidth
     float constantWidth = 0.5f;
     const float* syncIn = nullptr; // lane track: fraction of a sample since the master wrapped, or -1
