@@ -306,7 +306,6 @@ int OrviksynthVoice::currentLayerChannel() const noexcept
 
 void OrviksynthVoice::setUpBlock (int numSamples) noexcept
 {
-    readParameters (parameterValues);
     setUpLfos (parameterValues);
 
     VoiceBlockContext context;
@@ -473,7 +472,18 @@ void OrviksynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     if (numSamples <= 0 || startSample < 0)
         return;
 
-    sanitiseStates();
+    // Parameters are read and states cleaned once per processor block; the
+    // pieces a MIDI event splits it into reuse them.
+    const auto blockCounter = sharedMidiState->blockCounter;
+    const auto newBlock = blockCounter == 0 || blockCounter != lastBlockCounter;
+    lastBlockCounter = blockCounter;
+
+    if (newBlock)
+    {
+        sanitiseStates();
+        readParameters (parameterValues);
+    }
+
     setUpBlock (numSamples);
     const auto routing = routeOutputs (outputBuffer, startSample);
 

@@ -202,6 +202,7 @@ private:
     float lastCutoffExponent = std::numeric_limits<float>::quiet_NaN();
     float lastCutoff = 0.0f;
     bool pansMoving = true;
+    uint64_t lastBlockCounter = 0;
     std::unique_ptr<Chunk> chunk;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrviksynthVoice)
