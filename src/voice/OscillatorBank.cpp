@@ -11,16 +11,17 @@ OscillatorBank::OscillatorBank()
 
 void OscillatorBank::setSampleRate (double newRate) noexcept { sampleRate = newRate; }
 
+// The copies share the reference oscillator's tuning rules.
 void OscillatorBank::rescaleSampleRate (double newRate) noexcept
 {
     sampleRate = newRate;
-    increment = sampleRate > 0.0 ? frequency / sampleRate : 0.0;
+    increment = OrvikOscillator::incrementFor (frequency, sampleRate);
 }
 
 void OscillatorBank::setFrequency (double hz) noexcept
 {
     frequency = hz;
-    increment = sampleRate > 0.0 ? frequency / sampleRate : 0.0;
+    increment = OrvikOscillator::incrementFor (frequency, sampleRate);
 }
 
 void OscillatorBank::randomisePhases (juce::Random& random, int firstCopyIndex) noexcept
