@@ -63,6 +63,30 @@ float OrvikLfo::getNextSample() noexcept
     return (float) fade * value * depth;
 }
 
+void OrvikLfo::render (float* out, int numSamples) noexcept
+{
+    int i = 0;
+
+    // Past the delay and the fade the value is the wave times the depth.
+    if (! (delaySamples > 0.0 && delayCount < delaySamples) && ! (fadeSamples > 0.0 && fadeCount < fadeSamples))
+    {
+        for (; i < numSamples; ++i)
+        {
+            if (fadeSamples > 0.0)
+                fadeCount += 1.0;
+
+            out[i] = waveValue (phase) * depth;
+            phase += increment;
+
+            if (! (phase >= 0.0 && phase < 1.0))
+                wrapPhase();
+        }
+    }
+
+    for (; i < numSamples; ++i)
+        out[i] = getNextSample();
+}
+
 void OrvikLfo::advance() noexcept
 {
     if (delaySamples > 0.0 && delayCount < delaySamples)

@@ -97,6 +97,9 @@ public:
     /** Next output, advancing the LFO by one sample. */
     float getNextSample() noexcept;
 
+    /** The next numSamples outputs, exactly as numSamples calls of getNextSample. */
+    void render (float* out, int numSamples) noexcept;
+
     /** The same step as getNextSample, for an LFO whose value nothing reads. */
     void advance() noexcept;
 

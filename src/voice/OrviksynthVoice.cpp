@@ -559,9 +559,15 @@ void OrviksynthVoice::renderModulation (int numSamples) noexcept
 
     if (matrix.hasPerSampleSlots())
     {
+        // The LFO tracks first, then the sums; destinations no slot aims at
+        // keep their block values.
         for (int n = 0; n < 2; ++n)
-            lfoPerSample[n] = matrix.usesSourcePerSample (modsrc::lfo1 + n);
+            if ((lfoPerSample[n] = matrix.usesSourcePerSample (modsrc::lfo1 + n)))
+                lfos[n].render (c.lfo[n], numSamples);
 
+        const auto pitchMoves = matrix.targetsPerSample (ModMatrix::samplePitch);
+        const auto levelMoves = matrix.targetsPerSample (ModMatrix::sampleLevel);
+        const auto panMoves = matrix.targetsPerSample (ModMatrix::samplePan);
         ModSources src = s.sources;
         float pm[ModMatrix::numPerSample] {};
 
@@ -569,7 +575,7 @@ void OrviksynthVoice::renderModulation (int numSamples) noexcept
         {
             for (int n = 0; n < 2; ++n)
                 if (lfoPerSample[n])
-                    src[(size_t) (modsrc::lfo1 + n)] = lfos[n].getNextSample();
+                    src[(size_t) (modsrc::lfo1 + n)] = c.lfo[n][i];
 
             src[modsrc::envAmp] = c.ampEnv[i];
             src[modsrc::envFilter] = c.filterEnv[i];
@@ -580,12 +586,33 @@ void OrviksynthVoice::renderModulation (int numSamples) noexcept
                     c.pulseWidth[o][i] =
                         OrvikOscillator::pulseWidthFor (s.pulseWidthParameter[o], pm[ModMatrix::samplePulseWidth + o]);
 
-            // The Pitch modulation never turns the pitch negative.
-            const auto pitchFactor = std::max (0.0, 1.0 + pitchModulationScale * (double) pm[ModMatrix::samplePitch]);
-            c.pitch[i] = (float) (c.glideRatio[i] * staticPitch * pitchFactor);
             c.cutoffExponent[i] = 2.0f * pm[ModMatrix::sampleCutoff] + envelopeDepth * c.filterEnv[i] + blockCutoff;
-            c.levelFactor[i] = juce::jlimit (0.0f, 2.0f, 1.0f + pm[ModMatrix::sampleLevel]) * s.driftLevelFactor;
-            balanceGains (balanceBase + pm[ModMatrix::samplePan], c.balanceLeft[i], c.balanceRight[i]);
+
+            if (pitchMoves) // the Pitch modulation never turns the pitch negative
+                c.pitch[i] =
+                    (float) (c.glideRatio[i] * staticPitch
+                             * std::max (0.0, 1.0 + pitchModulationScale * (double) pm[ModMatrix::samplePitch]));
+
+            if (levelMoves)
+                c.levelFactor[i] = juce::jlimit (0.0f, 2.0f, 1.0f + pm[ModMatrix::sampleLevel]) * s.driftLevelFactor;
+
+            if (panMoves)
+                balanceGains (balanceBase + pm[ModMatrix::samplePan], c.balanceLeft[i], c.balanceRight[i]);
+        }
+
+        if (! pitchMoves)
+            for (int i = 0; i < numSamples; ++i)
+                c.pitch[i] = (float) (c.glideRatio[i] * staticPitch);
+
+        if (! levelMoves)
+            std::fill (c.levelFactor, c.levelFactor + numSamples, s.driftLevelFactor);
+
+        if (! panMoves)
+        {
+            float left, right;
+            balanceGains (balanceBase, left, right);
+            std::fill (c.balanceLeft, c.balanceLeft + numSamples, left);
+            std::fill (c.balanceRight, c.balanceRight + numSamples, right);
         }
     }
     else
@@ -598,7 +625,7 @@ void OrviksynthVoice::renderModulation (int numSamples) noexcept
 
         float left, right;
         balanceGains (balanceBase, left, right);
-        std::fill (c.levelFactor, c.levelFactor + numSamples, juce::jlimit (0.0f, 2.0f, 1.0f) * s.driftLevelFactor);
+        std::fill (c.levelFactor, c.levelFactor + numSamples, s.driftLevelFactor);
         std::fill (c.balanceLeft, c.balanceLeft + numSamples, left);
         std::fill (c.balanceRight, c.balanceRight + numSamples, right);
     }

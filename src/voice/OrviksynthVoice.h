@@ -161,6 +161,7 @@ private:
         float subDrive[size];
         float ampEnv[size], osc1Env[size], filterEnv[size];
         float cutoffExponent[size];
+        float lfo[2][size];
         float levelFactor[size];
         float balanceLeft[size], balanceRight[size];
         float sum1Left[size], sum1Right[size], sum23Left[size], sum23Right[size];
