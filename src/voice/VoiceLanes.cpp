@@ -316,18 +316,29 @@ HWY_INLINE VF exp2Of (DF d, VF x)
     p = hn::MulAdd (p, f, hn::Set (d, 0.5f));
     p = hn::MulAdd (p, f, hn::Set (d, 1.0f));
     p = hn::MulAdd (p, f, hn::Set (d, 1.0f));
-    const auto scale = hn::BitCast (d, hn::ShiftLeft<23> (hn::Add (hn::ConvertTo (di, whole), hn::Set (di, 127))));
-    return hn::Mul (p, scale);
+    // whole + 127 lands in the low mantissa bits of 1.5 x 2^23 + whole + 127;
+    // shifted up by 23 they become the exponent of 2^whole.
+    const auto biased = hn::BitCast (di, hn::Add (whole, hn::Set (d, 12582912.0f + 127.0f)));
+    return hn::Mul (p, hn::BitCast (d, hn::ShiftLeft<23> (biased)));
+}
+
+/** 1 / (1 + e) and 1 / (2 + e) from one reciprocal. */
+HWY_INLINE void reciprocalsOf (DF d, VF e, VF& inverseOnePlusE, VF& inverseTwoPlusE)
+{
+    const auto onePlus = hn::Add (e, hn::Set (d, 1.0f)), twoPlus = hn::Add (e, hn::Set (d, 2.0f));
+    const auto r = reciprocal (d, hn::Mul (onePlus, twoPlus));
+    inverseOnePlusE = hn::Mul (twoPlus, r);
+    inverseTwoPlusE = hn::Mul (onePlus, r);
 }
 
 /** exp (-2a) for a >= 0. */
 HWY_INLINE VF expMinusTwice (DF d, VF a) { return exp2Of (d, hn::Mul (a, hn::Set (d, -2.8853900817779268f))); }
 
 /** log (1 + e) for 0 <= e <= 1, as 2 atanh (e / (2 + e)): a short odd series
-    in t <= 1/3 (error below 1e-8). */
-HWY_INLINE VF log1pUnit (DF d, VF e)
+    in t <= 1/3 (error below 1e-8). Takes 1 / (2 + e). */
+HWY_INLINE VF log1pUnit (DF d, VF e, VF inverseTwoPlusE)
 {
-    const auto t = hn::Mul (e, reciprocal (d, hn::Add (e, hn::Set (d, 2.0f))));
+    const auto t = hn::Mul (e, inverseTwoPlusE);
     const auto t2 = hn::Mul (t, t);
     auto p = hn::Set (d, 1.0f / 15.0f);
     p = hn::MulAdd (p, t2, hn::Set (d, 1.0f / 13.0f));
@@ -375,10 +386,12 @@ HWY_INLINE void curveAt (DF d, VF u, VF& curve, VF& integral)
         const auto linear = hn::Le (a, hn::Set (d, knee));
         const auto z = hn::Max (hn::Mul (hn::Sub (a, hn::Set (d, knee)), hn::Set (d, 1.0f / softness)), hn::Zero (d));
         const auto e = expMinusTwice (d, z);
-        const auto tanhZ = hn::Mul (hn::Sub (one, e), reciprocal (d, hn::Add (one, e)));
+        VF inverseOnePlusE, inverseTwoPlusE;
+        reciprocalsOf (d, e, inverseOnePlusE, inverseTwoPlusE);
+        const auto tanhZ = hn::Mul (hn::Sub (one, e), inverseOnePlusE);
         const auto saturated = hn::MulAdd (hn::Set (d, softness), tanhZ, hn::Set (d, knee));
-        const auto above =
-            hn::MulAdd (hn::Set (d, softness * softness), log1pUnit (d, e), hn::Add (a, hn::Set (d, overdriveOffset)));
+        const auto above = hn::MulAdd (hn::Set (d, softness * softness), log1pUnit (d, e, inverseTwoPlusE),
+                                       hn::Add (a, hn::Set (d, overdriveOffset)));
         curve = hn::CopySign (hn::IfThenElse (linear, a, saturated), y);
         integral = hn::Mul (hn::IfThenElse (linear, hn::Mul (hn::Set (d, 0.5f), hn::Mul (y, y)), above),
                             hn::Set (d, 1.0f / overdriveGain));
@@ -388,9 +401,11 @@ HWY_INLINE void curveAt (DF d, VF u, VF& curve, VF& integral)
         const auto w = hn::Add (u, hn::Set (d, tubeOffset));
         const auto a = hn::Abs (w);
         const auto e = expMinusTwice (d, a);
-        const auto tanhA = hn::Mul (hn::Sub (one, e), reciprocal (d, hn::Add (one, e)));
+        VF inverseOnePlusE, inverseTwoPlusE;
+        reciprocalsOf (d, e, inverseOnePlusE, inverseTwoPlusE);
+        const auto tanhA = hn::Mul (hn::Sub (one, e), inverseOnePlusE);
         curve = hn::Sub (hn::CopySign (tanhA, w), hn::Set (d, tubeBias));
-        const auto logCosh = hn::Add (hn::Sub (a, hn::Set (d, logOfTwo)), log1pUnit (d, e));
+        const auto logCosh = hn::Add (hn::Sub (a, hn::Set (d, logOfTwo)), log1pUnit (d, e, inverseTwoPlusE));
         integral = hn::NegMulAdd (hn::Set (d, tubeBias), u, logCosh);
     }
 }
@@ -427,8 +442,7 @@ void shapeSingleCopy (ShaperLanes& lanes, const ShaperPass& p)
         for (int k = 0; k < (int) n; ++k)
             x[k] = p.io[(size_t) (i + std::min (k, count - 1)) * width];
 
-        auto driven = hn::Mul (hn::Load (d, x), hn::LoadU (d, p.drive + i));
-        driven = hn::IfThenElseZero (hn::IsFinite (driven), driven);
+        const auto driven = hn::Mul (hn::Load (d, x), hn::LoadU (d, p.drive + i));
         VF c, f;
         curveAt<type> (d, driven, c, f);
         hn::StoreU (driven, d, u + 1 + i);
@@ -458,6 +472,52 @@ void shapeSingleCopy (ShaperLanes& lanes, const ShaperPass& p)
     lanes.prevCurve[0] = curve[p.numSamples];
 }
 
+/** One register of copies. Lanes past the copy count output 0 and get their
+    states back at the end. */
+template <int type, bool allActive>
+void shapeGroup (ShaperLanes& lanes, const ShaperPass& p, size_t g)
+{
+    const DF d;
+    const auto active = hn::FirstN (d, (size_t) p.copies - g);
+    const auto prevXIn = hn::Load (d, lanes.prevX + g), prevFIn = hn::Load (d, lanes.prevF + g);
+    const auto prevCurveIn = hn::Load (d, lanes.prevCurve + g), prevYIn = hn::Load (d, lanes.prevY + g);
+    const auto dcIn = hn::Load (d, lanes.dc + g);
+    auto prevX = prevXIn, prevF = prevFIn, prevCurve = prevCurveIn, prevY = prevYIn, dc = dcIn;
+
+    for (int i = 0; i < p.numSamples; ++i)
+    {
+        const auto send = p.send[i];
+
+        if (! (send > 0.0f))
+            continue;
+
+        float* io = p.io + (size_t) i * width + g;
+        const auto x = hn::Load (d, io);
+        // The oscillator lanes only give finite values and the drive is
+        // bounded, so u is finite; a state that still went wrong is cleared
+        // by ShaperLanes::sanitise before the next block.
+        const auto u = hn::Mul (x, hn::Set (d, p.drive[i]));
+
+        VF curve, integral;
+        curveAt<type> (d, u, curve, integral);
+        const auto y = quotientOf (d, u, prevX, integral, prevF, curve, prevCurve);
+        dc = hn::MulAdd (dc, hn::Set (d, dcPole), hn::Sub (y, prevY));
+        prevX = u;
+        prevF = integral;
+        prevCurve = curve;
+        prevY = y;
+
+        const auto mixed = hn::MulAdd (hn::Set (d, send), hn::Sub (dc, x), x);
+        hn::Store (allActive ? mixed : hn::IfThenElseZero (active, mixed), d, io);
+    }
+
+    hn::Store (allActive ? prevX : hn::IfThenElse (active, prevX, prevXIn), d, lanes.prevX + g);
+    hn::Store (allActive ? prevF : hn::IfThenElse (active, prevF, prevFIn), d, lanes.prevF + g);
+    hn::Store (allActive ? prevCurve : hn::IfThenElse (active, prevCurve, prevCurveIn), d, lanes.prevCurve + g);
+    hn::Store (allActive ? prevY : hn::IfThenElse (active, prevY, prevYIn), d, lanes.prevY + g);
+    hn::Store (allActive ? dc : hn::IfThenElse (active, dc, dcIn), d, lanes.dc + g);
+}
+
 template <int type>
 void shapeCurve (ShaperLanes& lanes, const ShaperPass& p)
 {
@@ -481,56 +541,12 @@ void shapeCurve (ShaperLanes& lanes, const ShaperPass& p)
     if (p.copies == 1 && std::all_of (p.send, p.send + p.numSamples, [] (float send) { return send > 0.0f; }))
         return shapeSingleCopy<type> (lanes, p);
 
-    for (size_t g = 0; g < (size_t) width; g += n)
+    for (size_t g = 0; g < (size_t) width && (int) g < p.copies; g += n)
     {
-        if ((int) g >= p.copies)
-            break;
-
-        const auto active = hn::FirstN (d, (size_t) p.copies - g);
-        auto prevX = hn::Load (d, lanes.prevX + g);
-        auto prevF = hn::Load (d, lanes.prevF + g);
-        auto prevCurve = hn::Load (d, lanes.prevCurve + g);
-        auto prevY = hn::Load (d, lanes.prevY + g);
-        auto dc = hn::Load (d, lanes.dc + g);
-
-        for (int i = 0; i < p.numSamples; ++i)
-        {
-            const auto send = p.send[i];
-
-            if (! (send > 0.0f))
-                continue;
-
-            float* io = p.io + (size_t) i * width + g;
-            const auto x = hn::Load (d, io);
-            auto u = hn::Mul (x, hn::Set (d, p.drive[i]));
-            u = hn::IfThenElseZero (hn::IsFinite (u), u); // a non-finite input never reaches the state
-
-            VF curve, integral;
-            curveAt<type> (d, u, curve, integral);
-
-            const auto du = hn::Sub (u, prevX);
-            const auto tolerance = hn::Mul (hn::Set (d, quotientTolerance), hn::Add (hn::Set (d, 1.0f), hn::Abs (u)));
-            const auto near = hn::Le (hn::Abs (du), tolerance);
-            const auto quotient = hn::Mul (hn::Sub (integral, prevF), reciprocal (d, du));
-            const auto trapezoid = hn::Mul (hn::Set (d, 0.5f), hn::Add (curve, prevCurve));
-            const auto y = hn::IfThenElse (near, trapezoid, quotient);
-
-            const auto newDc = hn::Add (hn::Mul (dc, hn::Set (d, dcPole)), hn::Sub (y, prevY));
-            prevX = hn::IfThenElse (active, u, prevX);
-            prevF = hn::IfThenElse (active, integral, prevF);
-            prevCurve = hn::IfThenElse (active, curve, prevCurve);
-            prevY = hn::IfThenElse (active, y, prevY);
-            dc = hn::IfThenElse (active, newDc, dc);
-
-            const auto mixed = hn::MulAdd (hn::Set (d, send), hn::Sub (newDc, x), x);
-            hn::Store (hn::IfThenElseZero (active, mixed), d, io);
-        }
-
-        hn::Store (prevX, d, lanes.prevX + g);
-        hn::Store (prevF, d, lanes.prevF + g);
-        hn::Store (prevCurve, d, lanes.prevCurve + g);
-        hn::Store (prevY, d, lanes.prevY + g);
-        hn::Store (dc, d, lanes.dc + g);
+        if (g + n <= (size_t) p.copies)
+            shapeGroup<type, true> (lanes, p, g);
+        else
+            shapeGroup<type, false> (lanes, p, g);
     }
 }
 

@@ -194,8 +194,9 @@ TEST_P (OscillatorLanes, EveryWaveAndCurveMatchesThePerCopyReference)
 
     const auto bank = makeBank();
 
-    // Eight copies run as lanes, a single copy eight samples at a time.
-    for (const int numCopies : { copies, 1 })
+    // Eight copies run as lanes, five leave three lanes resting, a single
+    // copy runs eight samples at a time.
+    for (const int numCopies : { copies, 5, 1 })
     {
         for (const auto& c : cases)
         {
