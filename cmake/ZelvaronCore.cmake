@@ -50,6 +50,14 @@ find_package(GIF REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(nlohmann_json REQUIRED)
 
+# Google Highway (headers only): the voice's SIMD passes, compiled for each
+# instruction set and picked at run time by the voice's own CPU check (the
+# build itself targets plain x86-64). Its library is not linked: it starts a
+# timer with RDTSCP when loaded, which x86-64-v2 does not promise and which
+# valgrind cannot run.
+find_path(HWY_INCLUDE_DIR hwy/highway.h REQUIRED)
+target_include_directories(ZelvaronCore SYSTEM PRIVATE ${HWY_INCLUDE_DIR})
+
 target_link_libraries(ZelvaronCore
     PRIVATE juce::juce_recommended_config_flags
     PUBLIC png jpeg z EXPAT::EXPAT GIF::GIF Freetype::Freetype nlohmann_json::nlohmann_json)

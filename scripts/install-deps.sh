@@ -10,6 +10,7 @@ packages=(
     libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev
     libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxext-dev libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libhwy-dev
     xvfb xauth x11-utils xdotool imagemagick
     clang-format clang-14 libclang-rt-14-dev
     libexpat1-dev libgif-dev nlohmann-json3-dev

@@ -2,6 +2,10 @@
 // audio (counter "rtf"; below 1 keeps up with the device).
 //
 //   ZelvaronBench --benchmark_filter=Processor --benchmark_format=json
+//
+// With ZELVARON_BENCH_QUICK set, each scenario runs a short fixed number of
+// blocks after a quarter second of warm-up: the mode the instruction counts
+// of scripts/callgrind-bench.sh use.
 #include <benchmark/benchmark.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -76,6 +80,13 @@ const std::vector<Setting> waveshapers = {
     { "sub_dist_send", 1.0f },
 };
 
+// LFO 1 on the cutoff: the filter coefficients change every sample.
+const std::vector<Setting> lfoOnCutoff = {
+    { "lfo1_depth", 1.0f },  { "lfo1_rate", 2.0f }, { "mod1_source", 1.0f }, // LFO 1
+    { "mod1_dest", 0.0f }, // Cutoff
+    { "mod1_amount", 0.5f },
+};
+
 const std::vector<Setting> effects = {
     { "fx_delay_mix", 0.4f },
     { "fx_reverb_mix", 0.4f },
@@ -113,6 +124,8 @@ std::vector<juce::MidiBuffer> denseMidi()
     return blocks;
 }
 
+bool quickMode() { return std::getenv ("ZELVARON_BENCH_QUICK") != nullptr; }
+
 void runScenario (benchmark::State& state, const Scenario& scenario, bool hq)
 {
     ensureEnvironment();
@@ -137,8 +150,9 @@ void runScenario (benchmark::State& state, const Scenario& scenario, bool hq)
     auto dense = scenario.notes == Notes::dense ? denseMidi() : std::vector<juce::MidiBuffer> {};
 
     // One second of warm-up: notes started, smoothing settled, caches warm.
+    const auto warmUpSeconds = quickMode() ? 0.25 : 1.0;
     processor->processBlock (buffer, midi);
-    for (int i = 0; i < (int) (sampleRate / blockSize); ++i)
+    for (int i = 0; i < (int) (warmUpSeconds * sampleRate / blockSize); ++i)
         processor->processBlock (buffer, empty);
 
     size_t block = 0;
@@ -161,26 +175,36 @@ void registerAll()
     {
         const char* name;
         Scenario scenario;
-        bool hq;
+        bool both; // also at 2x; otherwise at 4x only
     };
     const std::vector<Entry> entries = {
-        { "Processor/Idle", { {}, Notes::none }, true },
-        { "Processor/EffectsOnly", { effects, Notes::none }, true },
-        { "Processor/8Voices_Unison1_4x", { {}, Notes::held }, true },
-        { "Processor/8Voices_3Osc_Unison8_Sub_24dB_4x", { fullVoice, Notes::held }, true },
-        { "Processor/8Voices_3Osc_Unison8_Sub_24dB_Shapers_4x",
-          { join ({ fullVoice, waveshapers }), Notes::held },
-          true },
-        { "Processor/8Voices_3Osc_Unison8_Sub_24dB_Shapers_2x",
-          { join ({ fullVoice, waveshapers }), Notes::held },
-          false },
-        { "Processor/DenseMidi_8Voices_4x", { effects, Notes::dense }, true },
+        { "Processor/Idle", { {}, Notes::none }, false },
+        { "Processor/EffectsOnly", { effects, Notes::none }, false },
+        { "Processor/8Voices_Unison1", { {}, Notes::held }, true },
+        { "Processor/8Voices_Unison1_LfoCutoff", { lfoOnCutoff, Notes::held }, true },
+        { "Processor/8Voices_3Osc_Unison8_Sub_24dB", { fullVoice, Notes::held }, true },
+        { "Processor/8Voices_3Osc_Unison8_Sub_24dB_Shapers", { join ({ fullVoice, waveshapers }), Notes::held }, true },
+        { "Processor/DenseMidi_8Voices", { effects, Notes::dense }, false },
     };
 
     for (const auto& e : entries)
-        benchmark::RegisterBenchmark (e.name, [e] (benchmark::State& state) { runScenario (state, e.scenario, e.hq); })
-            ->Unit (benchmark::kMicrosecond)
-            ->MinTime (2.0);
+    {
+        for (const bool hq : { true, false })
+        {
+            if (! hq && ! e.both)
+                continue;
+
+            const auto name = std::string (e.name) + (hq ? "_4x" : "_2x");
+            auto* bench = benchmark::RegisterBenchmark (name.c_str(), [e, hq] (benchmark::State& state)
+                                                        { runScenario (state, e.scenario, hq); })
+                              ->Unit (benchmark::kMicrosecond);
+
+            if (quickMode())
+                bench->Iterations (100);
+            else
+                bench->MinTime (2.0);
+        }
+    }
 }
 
 const bool registered = (registerAll(), true);

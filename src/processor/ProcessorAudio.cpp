@@ -59,6 +59,9 @@ void OrviksynthAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
 
+    // The voices read their parameters once per block, not per MIDI-split piece.
+    ++sharedMidiState.blockCounter;
+
     if (oversamplingFactor == 0 || oversampler2x == nullptr || oversampler4x == nullptr)
         return;
 

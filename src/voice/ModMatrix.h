@@ -80,6 +80,16 @@ public:
         return false;
     }
 
+    /** True when a per-sample slot aims at this per-sample destination (PerSample). */
+    bool targetsPerSample (int perSampleDestination) const noexcept
+    {
+        for (int i = 0; i < numPerSampleSlots; ++i)
+            if (perSampleSlots[(std::size_t) i].dest == perSampleDestination)
+                return true;
+
+        return false;
+    }
+
     /** True when a slot aims at a pulse width; then the widths follow every sample. */
     bool targetsPulseWidth() const noexcept { return pulseWidthTargeted; }
 

@@ -97,8 +97,14 @@ public:
     /** Next output, advancing the LFO by one sample. */
     float getNextSample() noexcept;
 
+    /** The next numSamples outputs, exactly as numSamples calls of getNextSample. */
+    void render (float* out, int numSamples) noexcept;
+
     /** The same step as getNextSample, for an LFO whose value nothing reads. */
     void advance() noexcept;
+
+    /** numSamples steps of advance() at once, exactly equal to them. */
+    void advance (int numSamples) noexcept;
 
     //==============================================================================
     double sampleRate = 44100.0;
@@ -115,4 +121,5 @@ public:
 
 private:
     void stepPhaseAndFade() noexcept;
+    void wrapPhase() noexcept;
 };

@@ -48,13 +48,13 @@ void OrvikOscillator::setSampleRate (double newSampleRate) noexcept { sampleRate
 void OrvikOscillator::rescaleSampleRate (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
-    increment = sampleRate > 0.0 ? frequency / sampleRate : 0.0;
+    increment = incrementFor (frequency, sampleRate);
 }
 
 void OrvikOscillator::setFrequency (double hz) noexcept
 {
     frequency = hz;
-    increment = sampleRate > 0.0 ? frequency / sampleRate : 0.0;
+    increment = incrementFor (frequency, sampleRate);
 }
 
 void OrvikOscillator::setShape (const Shape& shape) noexcept

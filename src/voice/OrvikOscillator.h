@@ -91,6 +91,9 @@ public:
     static float sendTargetFor (float sendParameter, float modulation) noexcept;
 
     //==============================================================================
+    /** Phase step per sample of a frequency at a rate; 0 without a rate. */
+    static double incrementFor (double hz, double rate) noexcept { return rate > 0.0 ? hz / rate : 0.0; }
+
     /** Sets only the rate; the increment is left as it is. */
     void setSampleRate (double newSampleRate) noexcept;
 

@@ -10,14 +10,6 @@ namespace
 // Linear approximation of +-2 semitones at a Pitch sum of +-1.
 constexpr double pitchModulationScale = 2.0 * 0.057762;
 
-constexpr float smoothingSnap = 1.0e-5f;
-
-// Filter states beyond this are treated as runaway and cleared.
-constexpr float maxFilterState = 1.0e15f;
-// Float states below this are flushed to zero (well above the denormal range).
-constexpr float tinyFloatState = 1.0e-20f;
-constexpr double tinyDoubleState = 1.0e-30;
-
 float velocityCurveFor (float v) noexcept { return v >= 0.0f ? std::pow (std::min (v, 1.0f), 1.2f) : 0.0f; }
 
 /** The value the LFO's next step will give, without stepping it. */
@@ -25,32 +17,6 @@ float peekNextSample (const OrvikLfo& lfo) noexcept
 {
     auto copy = lfo;
     return copy.getNextSample();
-}
-
-/** Moves v one smoothing step towards t; false once it has arrived. */
-inline bool smoothTowards (float& v, float t, float coeff) noexcept
-{
-    v += coeff * (t - v);
-
-    if (std::abs (t - v) < smoothingSnap)
-    {
-        v = t;
-        return false;
-    }
-
-    return true;
-}
-
-void flushTiny (float& v) noexcept
-{
-    if (std::abs (v) < tinyFloatState)
-        v = 0.0f;
-}
-
-void flushTiny (double& v) noexcept
-{
-    if (std::abs (v) < tinyDoubleState)
-        v = 0.0;
 }
 } // namespace
 
@@ -80,17 +46,9 @@ OrviksynthVoice::OrviksynthVoice (juce::AudioProcessorValueTreeState& state, flo
         plainParams[k].attach (apvts, vparam::ids[k]);
 
     random.setSeedRandomly();
-
-    for (auto& osc : oscillators)
-    {
-        osc.sampleRate = 44100.0;
-        osc.phase = 0.0;
-        osc.wave = OrvikOscillator::saw;
-        osc.pulseWidth = 0.5f;
-    }
-
-    for (auto& shaper : shapers)
-        shaper.lastType = -1;
+    oscillators.setSampleRate (44100.0);
+    chunk = std::make_unique<Chunk>();
+    voicelanes::chooseInstructionSet();
 
     for (auto& lfo : lfos)
         lfo.sampleRate = 44100.0;
@@ -113,20 +71,6 @@ bool OrviksynthVoice::canPlaySound (juce::SynthesiserSound* sound)
     return ! voicemode::isMono ((int) plainParams[vparam::voiceMode].get()) || voiceIndex == 0;
 }
 
-void OrviksynthVoice::setGlideFrom (double originFreq, double targetFreq, double glideSeconds) noexcept
-{
-    if (originFreq > 0.0 && targetFreq > 0.0 && glideSeconds > 0.0)
-    {
-        glideOctaves = std::log2 (originFreq / targetFreq);
-        glideStep = -glideOctaves / std::max (glideSeconds * getSampleRate(), 1.0);
-    }
-    else
-    {
-        glideOctaves = 0.0;
-        glideStep = 0.0;
-    }
-}
-
 void OrviksynthVoice::startNote (int midiNoteNumber, float newVelocity, juce::SynthesiserSound*,
                                  int currentPitchWheelPosition)
 {
@@ -145,27 +89,21 @@ void OrviksynthVoice::startNote (int midiNoteNumber, float newVelocity, juce::Sy
     const auto glideSeconds = (double) plainParams[vparam::glideTime].get();
     const auto mono = voicemode::isMono (mode);
 
-    glideOctaves = 0.0;
-    glideStep = 0.0;
+    glide.stop();
 
     if (mono || glideSeconds > 0.0005)
-        setGlideFrom (mono ? ownLastFreq : sharedLastFreq, noteFreq, glideSeconds);
+        glide.start (mono ? ownLastFreq : sharedLastFreq, noteFreq, glideSeconds, getSampleRate());
 
     ownLastFreq = noteFreq;
     sharedLastFreq = noteFreq;
 
     // Copy 0 of each oscillator runs on; the other copies start at random phases.
-    for (int k = 0; k < numOscillatorCopies; ++k)
-    {
-        oscillators[k].setFrequency (noteFreq);
-
-        if (k >= numOscillators)
-            oscillators[k].phase = random.nextDouble();
-    }
+    oscillators.setFrequency (noteFreq);
+    oscillators.randomisePhases (random, numOscillators);
 
     firstBlock = true;
 
-    subOsc.restartOnNote = plainParams[vparam::subFix].get() > 0.5f;
+    subRestartOnNote = plainParams[vparam::subFix].get() > 0.5f;
     retrigger();
 }
 
@@ -176,13 +114,11 @@ void OrviksynthVoice::legatoTo (int midiNoteNumber, float newVelocity)
     gate = true;
 
     // The glide starts from the previous target, also when a glide is under way.
-    setGlideFrom (ownLastFreq, f, (double) plainParams[vparam::glideTime].get());
+    glide.start (ownLastFreq, f, (double) plainParams[vparam::glideTime].get(), getSampleRate());
 
     noteFreq = f;
     ownLastFreq = f;
-
-    for (auto& osc : oscillators)
-        osc.setFrequency (f);
+    oscillators.setFrequency (f);
 
     if ((int) plainParams[vparam::voiceMode].get() == voicemode::mono)
     {
@@ -193,8 +129,8 @@ void OrviksynthVoice::legatoTo (int midiNoteNumber, float newVelocity)
 
 void OrviksynthVoice::retrigger() noexcept
 {
-    if (subOsc.restartOnNote)
-        subOsc.phase = 0.0;
+    if (subRestartOnNote)
+        oscillators.setSubPhase (0.0);
 
     ampEnv.noteOn();
     osc1Env.noteOn();
@@ -274,13 +210,11 @@ void OrviksynthVoice::setCurrentPlaybackSampleRate (double newRate)
 
     juce::SynthesiserVoice::setCurrentPlaybackSampleRate (newRate);
 
-    for (auto& osc : oscillators)
-    {
-        osc.setSampleRate (newRate);
-        osc.phase = random.nextDouble();
-    }
+    oscillators.setSampleRate (newRate);
+    oscillators.randomisePhases (random, 0);
 
     smoothCoeff = (float) (1.0 - std::exp (-1.0 / (0.01 * newRate)));
+    smoothers.setCoefficient (smoothCoeff);
 
     for (auto& lfo : lfos)
         lfo.prepare (newRate);
@@ -290,10 +224,9 @@ void OrviksynthVoice::setCurrentPlaybackSampleRate (double newRate)
     for (auto* env : { &ampEnv, &osc1Env, &filterEnv })
         env->setSampleRate (newRate);
 
-    subOsc.setSampleRate (newRate);
-    subOsc.phase = 0.0;
+    oscillators.setSubPhase (0.0);
 
-    clearFilterChannels (0, numFilterChannels);
+    filters.clear (0, numFilterChannels);
     lastCutoffExponent = std::numeric_limits<float>::quiet_NaN();
 }
 
@@ -306,10 +239,7 @@ void OrviksynthVoice::rescaleSampleRate (double newRate)
 
     juce::SynthesiserVoice::setCurrentPlaybackSampleRate (newRate);
 
-    for (auto& osc : oscillators)
-        osc.rescaleSampleRate (newRate);
-
-    subOsc.rescaleSampleRate (newRate);
+    oscillators.rescaleSampleRate (newRate);
 
     for (auto& lfo : lfos)
         lfo.setSampleRate (newRate);
@@ -320,11 +250,12 @@ void OrviksynthVoice::rescaleSampleRate (double newRate)
         env->setSampleRate (newRate);
 
     // A glide under way keeps its duration in seconds.
-    glideStep *= oldRate / newRate;
+    glide.rescale (oldRate, newRate);
 
     smoothCoeff = (float) (1.0 - std::exp (-1.0 / (0.01 * newRate)));
+    smoothers.setCoefficient (smoothCoeff);
 
-    clearFilterChannels (0, numFilterChannels);
+    filters.clear (0, numFilterChannels);
     lastCutoffExponent = std::numeric_limits<float>::quiet_NaN();
 }
 
@@ -375,7 +306,6 @@ int OrviksynthVoice::currentLayerChannel() const noexcept
 
 void OrviksynthVoice::setUpBlock (int numSamples) noexcept
 {
-    readParameters (parameterValues);
     setUpLfos (parameterValues);
 
     VoiceBlockContext context;
@@ -429,132 +359,69 @@ void OrviksynthVoice::applyBlockSetup() noexcept
     filterEnv.setParameters (s.filterEnv);
     osc1Env.setParameters (s.osc1Env);
 
-    targetLevel = s.levelTarget * s.stackGain;
-
     const auto copies = s.unison.count;
+    oscillators.setBlock (s.shapes, copies, s.unison.ratio);
 
-    for (int u = 0; u < copies; ++u)
+    for (int i = 0; i < numOscillators; ++i)
     {
-        for (int i = 0; i < numOscillators; ++i)
+        for (int u = 0; u < copies; ++u)
         {
-            oscillators[numOscillators * u + i].setShape (s.shapes[i]);
-            targetPanL[u][i] = s.unison.panLeft[i][u];
-            targetPanR[u][i] = s.unison.panRight[i][u];
+            pans[i].targetLeft[u] = s.unison.panLeft[i][u];
+            pans[i].targetRight[u] = s.unison.panRight[i][u];
         }
     }
 
     // The bus filters start from rest whenever oscillator 1's bus share returns.
     if (! s.hasBusShare())
-        clearFilterChannels (busALeft, 4);
+        filters.clear (busALeft, 4);
 
     if (s.subOn)
-        subOsc.setupAsSub (s.subWaveChoice, noteFreq);
+        oscillators.setSubWave (s.subWaveChoice);
+
+    setSmoothingTargets();
 
     if (firstBlock)
     {
-        snapToTargets (copies);
+        smoothers.snapToTargets();
+
+        for (auto& p : pans)
+        {
+            for (int u = 0; u < maxUnison; ++u)
+            {
+                p.left[u] = u < copies ? p.targetLeft[u] : 0.0f;
+                p.right[u] = u < copies ? p.targetRight[u] : 0.0f;
+            }
+        }
+
         firstBlock = false;
     }
 
-    smoothing = true;
+    pansMoving = true;
     lastCutoffExponent = std::numeric_limits<float>::quiet_NaN();
 }
 
-void OrviksynthVoice::snapToTargets (int copies) noexcept
+void OrviksynthVoice::setSmoothingTargets() noexcept
 {
     const auto& s = blockSetup;
 
     for (int i = 0; i < numOscillators; ++i)
     {
-        smoothOscLevel[i] = s.oscLevelTarget[i];
-        smoothOscSend[i] = s.oscSendTarget[i];
+        smoothers.setTarget (oscLevel + i, s.oscLevelTarget[i]);
+        smoothers.setTarget (oscSend + i, s.oscSendTarget[i]);
     }
 
-    for (int u = 0; u < maxUnison; ++u)
-    {
-        for (int i = 0; i < numOscillators; ++i)
-        {
-            smoothPanL[u][i] = u < copies ? targetPanL[u][i] : 0.0f;
-            smoothPanR[u][i] = u < copies ? targetPanR[u][i] : 0.0f;
-        }
-    }
-
-    smoothSubLevel = s.subLevelTarget;
-    smoothSubSend = s.subSendTarget;
-    smoothLevel = targetLevel;
-    smoothUnisonGain = s.unison.gain;
-}
-
-bool OrviksynthVoice::smoothTowardsTargets (int copies) noexcept
-{
-    const auto& s = blockSetup;
-    const auto c = smoothCoeff;
-    auto moving = false;
-
-    for (int i = 0; i < numOscillators; ++i)
-    {
-        moving |= smoothTowards (smoothOscLevel[i], s.oscLevelTarget[i], c);
-        moving |= smoothTowards (smoothOscSend[i], s.oscSendTarget[i], c);
-    }
-
-    for (int u = 0; u < copies; ++u)
-    {
-        for (int i = 0; i < numOscillators; ++i)
-        {
-            moving |= smoothTowards (smoothPanL[u][i], targetPanL[u][i], c);
-            moving |= smoothTowards (smoothPanR[u][i], targetPanR[u][i], c);
-        }
-    }
-
-    moving |= smoothTowards (smoothSubLevel, s.subLevelTarget, c);
-    moving |= smoothTowards (smoothSubSend, s.subSendTarget, c);
-    moving |= smoothTowards (smoothLevel, targetLevel, c);
-    moving |= smoothTowards (smoothUnisonGain, s.unison.gain, c);
-    return moving;
-}
-
-void OrviksynthVoice::clearFilterChannels (int first, int count) noexcept
-{
-    for (int ch = first; ch < first + count; ++ch)
-        for (auto& stage : svfState[ch])
-            stage[0] = stage[1] = 0.0f;
+    smoothers.setTarget (subLevel, s.subLevelTarget);
+    smoothers.setTarget (subSend, s.subSendTarget);
+    smoothers.setTarget (voiceLevel, s.levelTarget * s.stackGain);
+    smoothers.setTarget (unisonGain, s.unison.gain);
 }
 
 void OrviksynthVoice::sanitiseStates() noexcept
 {
     // A state that is no longer a finite number would silence the voice for
-    // good; clear it. Tiny values are flushed so that no denormal lingers.
-    for (int ch = 0; ch < numFilterChannels; ++ch)
-    {
-        auto valid = true;
-
-        for (auto& stage : svfState[ch])
-            for (auto v : stage)
-                valid = valid && std::isfinite (v) && std::abs (v) < maxFilterState;
-
-        if (! valid)
-        {
-            clearFilterChannels (ch, 1);
-            continue;
-        }
-
-        for (auto& stage : svfState[ch])
-            for (auto& v : stage)
-                flushTiny (v);
-    }
-
-    for (auto& shaper : shapers)
-    {
-        if (! (std::isfinite (shaper.prevX) && std::isfinite (shaper.prevF) && std::isfinite (shaper.prevY)
-               && std::isfinite (shaper.dcState)))
-        {
-            shaper.reset();
-            continue;
-        }
-
-        flushTiny (shaper.prevY);
-        flushTiny (shaper.dcState);
-    }
+    // good; each unit clears its own.
+    filters.snapToZero();
+    oscillators.sanitise();
 }
 
 OrviksynthVoice::OutputRouting OrviksynthVoice::routeOutputs (juce::AudioBuffer<float>& buffer,
@@ -605,245 +472,32 @@ void OrviksynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     if (numSamples <= 0 || startSample < 0)
         return;
 
-    sanitiseStates();
-    setUpBlock (numSamples);
+    // Parameters are read and states cleaned once per processor block; the
+    // pieces a MIDI event splits it into reuse them.
+    const auto blockCounter = sharedMidiState->blockCounter;
+    const auto newBlock = blockCounter == 0 || blockCounter != lastBlockCounter;
+    lastBlockCounter = blockCounter;
 
-    const auto& s = blockSetup;
-    const auto routing = routeOutputs (outputBuffer, startSample);
-    const auto sampleRate = getSampleRate();
-
-    const auto copies = s.unison.count;
-    const auto perSampleModulation = matrix.hasPerSampleSlots();
-    const auto hasBus = s.hasBusShare();
-    const auto highPass = s.highPass;
-    const auto twoStages = s.twoStages;
-    const auto blockCutoffExponent = s.driftCutoffOffset + s.keyFollowOctaves + ccCutoff;
-    const auto balanceBase = ccPan + s.stackPan;
-    const auto shaperType = s.distType;
-    const auto outputGain = routing.gain;
-
-    const bool lfoPerSample[2] = { matrix.usesSourcePerSample (modsrc::lfo1),
-                                   matrix.usesSourcePerSample (modsrc::lfo2) };
-    ModSources src = s.sources;
-    float pm[ModMatrix::numPerSample] {};
-
-    for (int i = 0; i < numSamples; ++i)
+    if (newBlock)
     {
-        // 1. Smoothing.
-        if (smoothing)
-            smoothing = smoothTowardsTargets (copies);
+        sanitiseStates();
+        readParameters (parameterValues);
+    }
 
-        // 2. Envelopes.
-        const auto ampValue = ampEnv.getNextSample();
-        const auto osc1Value = osc1Env.getNextSample();
-        const auto filterValue = filterEnv.getNextSample();
-        envAmpValue = ampValue;
-        envFilterValue = filterValue;
+    setUpBlock (numSamples);
+    const auto routing = routeOutputs (outputBuffer, startSample);
 
-        // 3. Glide.
-        if (glideStep != 0.0)
-        {
-            glideOctaves += glideStep;
-
-            // Arrived when less than half a step remains, so that rounding in
-            // the sum never adds a sample to the glide.
-            if ((glideStep > 0.0 && glideOctaves >= -0.5 * glideStep)
-                || (glideStep < 0.0 && glideOctaves <= -0.5 * glideStep))
-                glideOctaves = glideStep = 0.0;
-        }
-
-        const auto glideRatio = glideOctaves != 0.0 ? std::exp2 (glideOctaves) : 1.0;
-
-        // 4. Per-sample sources and sums. An LFO whose value no per-sample
-        // destination reads only moves on.
-        for (int n = 0; n < 2; ++n)
-        {
-            if (lfoPerSample[n])
-                src[(size_t) (modsrc::lfo1 + n)] = lfos[n].getNextSample();
-            else
-                lfos[n].advance();
-        }
-
-        if (perSampleModulation)
-        {
-            src[modsrc::envAmp] = ampValue;
-            src[modsrc::envFilter] = filterValue;
-            matrix.sumPerSample (src, pm);
-        }
-
-        // 5. Per-sample pulse widths.
-        if (s.perSamplePulseWidth)
-        {
-            for (int osc = 0; osc < numOscillators; ++osc)
-            {
-                const auto width =
-                    OrvikOscillator::pulseWidthFor (s.pulseWidthParameter[osc], pm[ModMatrix::samplePulseWidth + osc]);
-                for (int u = 0; u < copies; ++u)
-                    oscillators[numOscillators * u + osc].pulseWidth = width;
-            }
-        }
-
-        // 6. Waveshaper drives.
-        float drive[numOscillators];
-
-        for (int osc = 0; osc < numOscillators; ++osc)
-            drive[osc] = DistortionADAA::oscillatorDrive (smoothOscSend[osc], s.distDrive);
-
-        // 7. Pitch; the Pitch modulation never turns the pitch negative.
-        const auto pitchRatio = glideRatio * (double) bendRatio * s.masterRatio
-                                * std::max (0.0, 1.0 + pitchModulationScale * (double) pm[ModMatrix::samplePitch]);
-
-        // 8. Oscillator bank: every active copy, then the waveshapers, then the
-        // pans, each as its own pass so that the independent copies overlap.
-        float x[numOscillatorCopies];
-
-        for (int u = 0; u < copies; ++u)
-        {
-            const auto f = s.unison.ratio[u] * pitchRatio;
-            auto* copy = oscillators + numOscillators * u;
-
-            for (int osc = 0; osc < numOscillators; ++osc)
-                x[numOscillators * u + osc] = copy[osc].step (f);
-
-            if (s.hardSync)
-            {
-                copy[1].syncTo (copy[0]);
-                copy[2].syncTo (copy[0]);
-            }
-        }
-
-        for (int osc = 0; osc < numOscillators; ++osc)
-        {
-            const auto send = smoothOscSend[osc];
-
-            if (send > 0.0f)
-                for (int k = osc; k < numOscillators * copies; k += numOscillators)
-                    x[k] = (1.0f - send) * x[k] + send * shapers[k].process (x[k], drive[osc], shaperType);
-        }
-
-        // Left and right sums of oscillator 1, and of oscillators 2 and 3.
-        float sum1L = 0.0f, sum1R = 0.0f, main23L = 0.0f, main23R = 0.0f;
-
-        for (int u = 0; u < copies; ++u)
-        {
-            const auto* xu = x + numOscillators * u;
-            sum1L += smoothPanL[u][0] * xu[0];
-            sum1R += smoothPanR[u][0] * xu[0];
-            const auto y2 = smoothOscLevel[1] * xu[1];
-            const auto y3 = smoothOscLevel[2] * xu[2];
-            main23L += smoothPanL[u][1] * y2 + smoothPanL[u][2] * y3;
-            main23R += smoothPanR[u][1] * y2 + smoothPanR[u][2] * y3;
-        }
-
-        // 9. Unison gain; oscillator 1 is shared between the main pair and the buses.
-        const auto unisonGain = smoothUnisonGain;
-        sum1L *= smoothOscLevel[0];
-        sum1R *= smoothOscLevel[0];
-        auto main1L = sum1L * s.osc1Dry * unisonGain;
-        auto main1R = sum1R * s.osc1Dry * unisonGain;
-        auto busAL = sum1L * s.osc1BusA;
-        auto busAR = sum1R * s.osc1BusA;
-        auto busBL = sum1L * s.osc1BusB;
-        auto busBR = sum1R * s.osc1BusB;
-        main23L *= unisonGain;
-        main23R *= unisonGain;
-
-        // 10. Sub oscillator.
-        auto post = 0.0f;
-
-        if (s.subOn)
-        {
-            auto y = subOsc.step (pitchRatio);
-            const auto send = smoothSubSend;
-
-            if (send > 0.0f)
-            {
-                const auto subDrive = DistortionADAA::subDrive (send, s.sums[moddest::subDistDrive], s.distDrive);
-                y = (1.0f - send) * y + send * shapers[subShaperIndex].process (y, subDrive, shaperType);
-            }
-
-            y *= smoothSubLevel * OrvikOscillator::subLevelScale;
-
-            if (s.subToFilter)
-            {
-                main23L += y;
-                main23R += y;
-            }
-            else
-            {
-                post = y;
-            }
-        }
-
-        // 11. Balance: turns one side down, never raises the other.
-        {
-            auto p = balanceBase + pm[ModMatrix::samplePan];
-            auto gainL = 1.0f, gainR = 1.0f;
-
-            if (p != 0.0f)
-            {
-                p = juce::jlimit (-1.0f, 1.0f, p);
-                gainL = p > 0.0f ? 1.0f - p : 1.0f;
-                gainR = p < 0.0f ? 1.0f + p : 1.0f;
-                main1L *= gainL;
-                main1R *= gainR;
-                main23L *= gainL;
-                main23R *= gainR;
-            }
-
-            const auto busGainL = unisonGain * gainL;
-            const auto busGainR = unisonGain * gainR;
-            busAL *= busGainL;
-            busAR *= busGainR;
-            busBL *= busGainL;
-            busBR *= busGainR;
-        }
-
-        // 12. Filter.
-        const auto exponent =
-            2.0f * pm[ModMatrix::sampleCutoff] + 5.0f * filterValue * s.envAmount + blockCutoffExponent;
-
-        if (exponent != lastCutoffExponent)
-        {
-            lastCutoffExponent = exponent;
-            lastCutoff = juce::jlimit (s.cutoffMin, s.cutoffMax, s.cutoffBase * std::exp2 (exponent));
-            filterCoefficients = VoiceFilter::Coefficients::make (lastCutoff, sampleRate, s.damping);
-        }
-
-        const auto& fc = filterCoefficients;
-        main23L = VoiceFilter::processChannel (main23L, fc, &svfState[main23Left][0][0], highPass, twoStages);
-        main23R = VoiceFilter::processChannel (main23R, fc, &svfState[main23Right][0][0], highPass, twoStages);
-        main1L = VoiceFilter::processChannel (main1L, fc, &svfState[main1Left][0][0], highPass, twoStages);
-        main1R = VoiceFilter::processChannel (main1R, fc, &svfState[main1Right][0][0], highPass, twoStages);
-
-        if (hasBus)
-        {
-            busAL = VoiceFilter::processChannel (busAL, fc, &svfState[busALeft][0][0], highPass, twoStages);
-            busAR = VoiceFilter::processChannel (busAR, fc, &svfState[busARight][0][0], highPass, twoStages);
-            busBL = VoiceFilter::processChannel (busBL, fc, &svfState[busBLeft][0][0], highPass, twoStages);
-            busBR = VoiceFilter::processChannel (busBR, fc, &svfState[busBRight][0][0], highPass, twoStages);
-        }
-
-        // Gains.
-        const auto levelFactor = juce::jlimit (0.0f, 2.0f, 1.0f + pm[ModMatrix::sampleLevel]) * s.driftLevelFactor;
-        const auto ampGain = ampValue * levelFactor * smoothLevel;
-        const auto osc1Gain = s.osc1OwnEnvelope ? osc1Value * levelFactor * smoothLevel : ampGain;
-
-        // Output.
-        if (routing.enabled)
-        {
-            auto* const* out = routing.channels;
-            out[0][i] += outputGain * (main1L * osc1Gain + main23L * ampGain + post * ampGain);
-            out[1][i] += outputGain * (main1R * osc1Gain + main23R * ampGain + post * ampGain);
-
-            if (hasBus)
-            {
-                out[2][i] += outputGain * busAL * osc1Gain;
-                out[3][i] += outputGain * busAR * osc1Gain;
-                out[4][i] += outputGain * busBL * osc1Gain;
-                out[5][i] += outputGain * busBR * osc1Gain;
-            }
-        }
+    // The block runs in chunks, each as a row of passes over all its samples.
+    for (int done = 0; done < numSamples;)
+    {
+        const auto length = renderEnvelopes (std::min (numSamples - done, Chunk::size));
+        renderModulation (length);
+        renderSmoothing (length);
+        renderOscillators (length);
+        mixCopies (length);
+        renderFilter (length);
+        writeOutput (routing, done, length);
+        done += length;
 
         if (! ampEnv.isActive() && ! osc1Env.isActive())
         {
@@ -853,4 +507,366 @@ void OrviksynthVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, i
     }
 
     sanitiseStates();
+}
+
+// The chunk's envelope values; a chunk ends with the sample in which the
+// note ends.
+int OrviksynthVoice::renderEnvelopes (int numSamples) noexcept
+{
+    auto& c = *chunk;
+    const auto ampIdleAfter = ampEnv.render (c.ampEnv, numSamples);
+    const auto osc1IdleAfter = osc1Env.render (c.osc1Env, numSamples);
+    const auto length = juce::jlimit (1, numSamples, std::max (ampIdleAfter, osc1IdleAfter));
+
+    filterEnv.render (c.filterEnv, length);
+    envAmpValue = c.ampEnv[length - 1];
+    envFilterValue = c.filterEnv[length - 1];
+    return length;
+}
+
+namespace
+{
+/** Balance: turns one side down, never raises the other. */
+void balanceGains (float p, float& left, float& right) noexcept
+{
+    left = right = 1.0f;
+
+    if (p != 0.0f)
+    {
+        p = juce::jlimit (-1.0f, 1.0f, p);
+        left = p > 0.0f ? 1.0f - p : 1.0f;
+        right = p < 0.0f ? 1.0f + p : 1.0f;
+    }
+}
+} // namespace
+
+// Glide, LFOs, the per-sample matrix sums and everything they move: pitch,
+// pulse widths, cutoff, level and balance.
+void OrviksynthVoice::renderModulation (int numSamples) noexcept
+{
+    auto& c = *chunk;
+    const auto& s = blockSetup;
+    const auto staticPitch = (double) bendRatio * s.masterRatio;
+    const auto blockCutoff = s.driftCutoffOffset + s.keyFollowOctaves + ccCutoff;
+    const auto envelopeDepth = 5.0f * s.envAmount;
+    const auto balanceBase = ccPan + s.stackPan;
+
+    // Without a glide or a per-sample pitch sum every pitch of the chunk is the same.
+    c.steadyPitch = ! glide.isGliding() && ! matrix.targetsPerSample (ModMatrix::samplePitch);
+    glide.render (c.glideRatio, numSamples);
+
+    bool lfoPerSample[2] {};
+
+    if (matrix.hasPerSampleSlots())
+    {
+        // The LFO tracks first, then the sums; destinations no slot aims at
+        // keep their block values.
+        for (int n = 0; n < 2; ++n)
+            if ((lfoPerSample[n] = matrix.usesSourcePerSample (modsrc::lfo1 + n)))
+                lfos[n].render (c.lfo[n], numSamples);
+
+        const auto pitchMoves = matrix.targetsPerSample (ModMatrix::samplePitch);
+        const auto levelMoves = matrix.targetsPerSample (ModMatrix::sampleLevel);
+        const auto panMoves = matrix.targetsPerSample (ModMatrix::samplePan);
+        ModSources src = s.sources;
+        float pm[ModMatrix::numPerSample] {};
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (int n = 0; n < 2; ++n)
+                if (lfoPerSample[n])
+                    src[(size_t) (modsrc::lfo1 + n)] = c.lfo[n][i];
+
+            src[modsrc::envAmp] = c.ampEnv[i];
+            src[modsrc::envFilter] = c.filterEnv[i];
+            matrix.sumPerSample (src, pm);
+
+            if (s.perSamplePulseWidth)
+                for (int o = 0; o < numOscillators; ++o)
+                    c.pulseWidth[o][i] =
+                        OrvikOscillator::pulseWidthFor (s.pulseWidthParameter[o], pm[ModMatrix::samplePulseWidth + o]);
+
+            c.cutoffExponent[i] = 2.0f * pm[ModMatrix::sampleCutoff] + envelopeDepth * c.filterEnv[i] + blockCutoff;
+
+            if (pitchMoves) // the Pitch modulation never turns the pitch negative
+                c.pitch[i] =
+                    (float) (c.glideRatio[i] * staticPitch
+                             * std::max (0.0, 1.0 + pitchModulationScale * (double) pm[ModMatrix::samplePitch]));
+
+            if (levelMoves)
+                c.levelFactor[i] = juce::jlimit (0.0f, 2.0f, 1.0f + pm[ModMatrix::sampleLevel]) * s.driftLevelFactor;
+
+            if (panMoves)
+                balanceGains (balanceBase + pm[ModMatrix::samplePan], c.balanceLeft[i], c.balanceRight[i]);
+        }
+
+        if (! pitchMoves)
+            for (int i = 0; i < numSamples; ++i)
+                c.pitch[i] = (float) (c.glideRatio[i] * staticPitch);
+
+        if (! levelMoves)
+            std::fill (c.levelFactor, c.levelFactor + numSamples, s.driftLevelFactor);
+
+        if (! panMoves)
+        {
+            float left, right;
+            balanceGains (balanceBase, left, right);
+            std::fill (c.balanceLeft, c.balanceLeft + numSamples, left);
+            std::fill (c.balanceRight, c.balanceRight + numSamples, right);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            c.pitch[i] = (float) (c.glideRatio[i] * staticPitch);
+            c.cutoffExponent[i] = envelopeDepth * c.filterEnv[i] + blockCutoff;
+        }
+
+        float left, right;
+        balanceGains (balanceBase, left, right);
+        std::fill (c.levelFactor, c.levelFactor + numSamples, s.driftLevelFactor);
+        std::fill (c.balanceLeft, c.balanceLeft + numSamples, left);
+        std::fill (c.balanceRight, c.balanceRight + numSamples, right);
+    }
+
+    // An LFO that no per-sample destination reads only moves on.
+    for (int n = 0; n < 2; ++n)
+        if (! lfoPerSample[n])
+            lfos[n].advance (numSamples);
+}
+
+void OrviksynthVoice::renderSmoothing (int numSamples) noexcept
+{
+    auto& c = *chunk;
+    const auto& s = blockSetup;
+
+    if (smoothers.isMoving())
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            smoothers.process();
+
+            for (int k = 0; k < numSmoothed; ++k)
+                c.smoothed[k][i] = smoothers.getCurrent (k);
+        }
+    }
+    else
+    {
+        for (int k = 0; k < numSmoothed; ++k)
+            std::fill (c.smoothed[k], c.smoothed[k] + numSamples, smoothers.getCurrent (k));
+    }
+
+    const auto sends = [&] (int k) { return c.smoothed[k][0] > 0.0f || c.smoothed[k][numSamples - 1] > 0.0f; };
+
+    for (int o = 0; o < numOscillators; ++o)
+        if (sends (oscSend + o))
+            for (int i = 0; i < numSamples; ++i)
+                c.drive[o][i] = DistortionADAA::oscillatorDrive (c.smoothed[oscSend + o][i], s.distDrive);
+
+    if (s.subOn && sends (subSend))
+        for (int i = 0; i < numSamples; ++i)
+            c.subDrive[i] =
+                DistortionADAA::subDrive (c.smoothed[subSend][i], s.sums[moddest::subDistDrive], s.distDrive);
+}
+
+void OrviksynthVoice::renderOscillators (int numSamples) noexcept
+{
+    auto& c = *chunk;
+    const auto& s = blockSetup;
+
+    OscillatorBank::ChunkInputs in;
+    in.numSamples = numSamples;
+    in.pitch = c.pitch;
+    in.steadyPitch = c.steadyPitch;
+    in.hardSync = s.hardSync;
+    in.curve = s.distType;
+    in.subOn = s.subOn;
+    in.subSend = c.smoothed[subSend];
+    in.subDrive = c.subDrive;
+
+    for (int o = 0; o < numOscillators; ++o)
+    {
+        const auto* level = c.smoothed[oscLevel + o];
+        const auto* send = c.smoothed[oscSend + o];
+        in.pulseWidth[o] = s.perSamplePulseWidth ? c.pulseWidth[o] : nullptr;
+        in.level[o] = level;
+        in.send[o] = send;
+        in.drive[o] = c.drive[o];
+
+        // Smoothing is monotonic, so a value that is 0 at both ends of the
+        // chunk and aims at 0 is 0 throughout: such an oscillator only moves on.
+        in.silent[o] = level[0] == 0.0f && level[numSamples - 1] == 0.0f && smoothers.getTarget (oscLevel + o) == 0.0f
+                       && send[0] == 0.0f && send[numSamples - 1] == 0.0f && smoothers.getTarget (oscSend + o) == 0.0f;
+        c.silent[o] = in.silent[o];
+    }
+
+    oscillators.render (in, c.tracks);
+}
+
+void OrviksynthVoice::mixCopies (int numSamples) noexcept
+{
+    auto& c = *chunk;
+
+    voicelanes::CopyMixPass pass;
+
+    for (int o = 0; o < numOscillators; ++o)
+    {
+        pass.osc[o] = c.silent[o] ? nullptr : c.tracks.osc[o];
+        pass.level[o] = c.smoothed[oscLevel + o];
+        pass.pans[o] = &pans[o];
+    }
+
+    pass.smoothPans = pansMoving;
+    pass.coefficient = smoothCoeff;
+    pass.copies = blockSetup.unison.count;
+    pass.numSamples = numSamples;
+    pass.sum1Left = c.sum1Left;
+    pass.sum1Right = c.sum1Right;
+    pass.sum23Left = c.sum23Left;
+    pass.sum23Right = c.sum23Right;
+    pansMoving = voicelanes::mixCopies (pass);
+}
+
+// Unison gain, sub oscillator, balance and the filter channels.
+void OrviksynthVoice::renderFilter (int numSamples) noexcept
+{
+    auto& c = *chunk;
+    const auto& s = blockSetup;
+    const auto hasBus = s.hasBusShare();
+
+    // Oscillator 1's shares of the main pair and the buses, and the sub
+    // oscillator's part of the main pair (before or after the filter).
+    const float* gain = c.smoothed[unisonGain];
+    const float* left = c.balanceLeft;
+    const float* right = c.balanceRight;
+
+    if (s.subOn)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            c.sub[i] = c.tracks.sub[i * voicelanes::width] * c.smoothed[subLevel][i] * OrvikOscillator::subLevelScale;
+    }
+
+    const auto subToFilter = s.subOn && s.subToFilter;
+    const auto subAfter = s.subOn && ! s.subToFilter;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto sub = subToFilter ? c.sub[i] : 0.0f;
+        auto* io = c.filterIO + i * FilterBank::numChannels;
+        const auto main1 = s.osc1Dry * gain[i];
+        io[main23Left] = (c.sum23Left[i] * gain[i] + sub) * left[i];
+        io[main23Right] = (c.sum23Right[i] * gain[i] + sub) * right[i];
+        io[main1Left] = c.sum1Left[i] * main1 * left[i];
+        io[main1Right] = c.sum1Right[i] * main1 * right[i];
+        c.post[i] = subAfter ? c.sub[i] : 0.0f;
+    }
+
+    if (hasBus)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto* io = c.filterIO + i * FilterBank::numChannels;
+            const auto busLeft = gain[i] * left[i], busRight = gain[i] * right[i];
+            io[busALeft] = c.sum1Left[i] * s.osc1BusA * busLeft;
+            io[busARight] = c.sum1Right[i] * s.osc1BusA * busRight;
+            io[busBLeft] = c.sum1Left[i] * s.osc1BusB * busLeft;
+            io[busBRight] = c.sum1Right[i] * s.osc1BusB * busRight;
+        }
+    }
+
+    voicelanes::FilterPass pass;
+    pass.damping = s.damping;
+    pass.highPass = s.highPass;
+    pass.twoStages = s.twoStages;
+    pass.channels = hasBus ? FilterBank::numChannels : 4;
+    pass.numSamples = numSamples;
+    pass.io = c.filterIO;
+
+    // Coefficients from the same approximations whether the cutoff moves or
+    // not, so the output never depends on where a block is split.
+    voicelanes::FilterTrackPass track;
+    track.cutoffBase = s.cutoffBase;
+    track.cutoffMin = s.cutoffMin;
+    track.cutoffMax = s.cutoffMax;
+    track.piOverRate = (float) (juce::MathConstants<double>::pi / getSampleRate());
+    track.damping = s.damping;
+    track.exponent = c.cutoffExponent;
+
+    const auto* exponent = c.cutoffExponent;
+
+    if (std::all_of (exponent + 1, exponent + numSamples, [e = exponent[0]] (float x) { return x == e; }))
+    {
+        // One cutoff for the chunk.
+        if (exponent[0] != lastCutoffExponent)
+        {
+            lastCutoffExponent = exponent[0];
+            track.numSamples = 1;
+            track.g = &filterCoefficients.g;
+            track.h1 = &filterCoefficients.h1;
+            track.h2 = &filterCoefficients.h2;
+            track.cutoff = &lastCutoff;
+            voicelanes::filterTrack (track);
+        }
+
+        pass.g = &filterCoefficients.g;
+        pass.h1 = &filterCoefficients.h1;
+        pass.h2 = &filterCoefficients.h2;
+        pass.coefficientStride = 0;
+    }
+    else
+    {
+        track.numSamples = numSamples;
+        track.g = c.g;
+        track.h1 = c.h1;
+        track.h2 = c.h2;
+        track.cutoff = c.cutoff;
+        voicelanes::filterTrack (track);
+
+        lastCutoff = c.cutoff[numSamples - 1];
+        lastCutoffExponent = std::numeric_limits<float>::quiet_NaN();
+        pass.g = c.g;
+        pass.h1 = c.h1;
+        pass.h2 = c.h2;
+        pass.coefficientStride = 1;
+    }
+
+    filters.process (pass);
+}
+
+void OrviksynthVoice::writeOutput (const OutputRouting& routing, int offset, int numSamples) noexcept
+{
+    if (! routing.enabled)
+        return;
+
+    const auto& c = *chunk;
+    const auto& s = blockSetup;
+    const auto g = routing.gain;
+    auto* const* out = routing.channels;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto level = c.levelFactor[i] * c.smoothed[voiceLevel][i];
+        const auto ampGain = c.ampEnv[i] * level;
+        const auto osc1Gain = s.osc1OwnEnvelope ? c.osc1Env[i] * level : ampGain;
+        const auto* io = c.filterIO + i * FilterBank::numChannels;
+        const auto k = offset + i;
+
+        out[0][k] += g * (io[main1Left] * osc1Gain + io[main23Left] * ampGain + c.post[i] * ampGain);
+        out[1][k] += g * (io[main1Right] * osc1Gain + io[main23Right] * ampGain + c.post[i] * ampGain);
+    }
+
+    if (s.hasBusShare())
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto level = c.levelFactor[i] * c.smoothed[voiceLevel][i];
+            const auto osc1Gain = (s.osc1OwnEnvelope ? c.osc1Env[i] : c.ampEnv[i]) * level;
+            const auto* io = c.filterIO + i * FilterBank::numChannels;
+            const auto k = offset + i;
+
+            for (int ch = 2; ch < numOutputChannels; ++ch)
+                out[ch][k] += g * io[busALeft + ch - 2] * osc1Gain;
+        }
+    }
 }

@@ -4,10 +4,14 @@
 
 #include "voice/DistortionADAA.h"
 #include "voice/DriftState.h"
+#include "voice/FilterBank.h"
+#include "voice/Glide.h"
 #include "voice/ModMatrix.h"
 #include "voice/OrvikLfo.h"
 #include "voice/OrvikOscillator.h"
+#include "voice/OscillatorBank.h"
 #include "voice/SharedMidiState.h"
+#include "voice/SmootherSet.h"
 #include "voice/VoiceBlockSetup.h"
 #include "voice/VoiceEnvelope.h"
 #include "voice/VoiceFilter.h"
@@ -15,6 +19,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 //==============================================================================
 /** The one sound: every note on every channel. */
@@ -38,8 +43,7 @@ public:
     static constexpr int maxUnison = UnisonLayout::maxCopies;
     static constexpr int numOscillators = 3;
     static constexpr int numOscillatorCopies = maxUnison * numOscillators;
-    static constexpr int subShaperIndex = numOscillatorCopies;
-    static constexpr int numFilterChannels = 8;
+    static constexpr int numFilterChannels = FilterBank::numChannels;
     static constexpr int numOutputChannels = 6;
 
     /** Filter channels: main23 L/R, main1 L/R, bus A L/R, bus B L/R. */
@@ -106,8 +110,6 @@ public:
     float envAmpValue = 0.0f;
     float envFilterValue = 0.0f;
     double ownLastFreq = 0.0;
-    double glideOctaves = 0.0;
-    double glideStep = 0.0;
     float ccVolume = 1.0f;
     float ccExpression = 1.0f;
     float ccPan = 0.0f;
@@ -117,22 +119,28 @@ public:
     float ccReleaseScale = 1.0f;
     float smoothCoeff = 0.01f;
     bool firstBlock = true;
-    float smoothOscLevel[numOscillators] {};
-    float smoothOscSend[numOscillators] {};
-    float smoothPanL[maxUnison][numOscillators] {};
-    float smoothPanR[maxUnison][numOscillators] {};
-    float smoothSubLevel = 0.0f;
-    float smoothSubSend = 0.0f;
-    float smoothLevel = 0.0f;
-    float smoothUnisonGain = 1.0f;
     juce::Random random;
-    OrvikOscillator oscillators[numOscillatorCopies];
-    DistortionADAA shapers[numOscillatorCopies + 1];
-    OrvikOscillator subOsc;
+    OscillatorBank oscillators;
+    bool subRestartOnNote = false;
     OrvikLfo lfos[2];
     DriftState drift;
     VoiceEnvelope ampEnv, osc1Env, filterEnv;
-    float svfState[numFilterChannels][2][2] {};
+    Glide glide;
+    FilterBank filters;
+
+    /** The smoothed gains besides the copies' pans. */
+    enum Smoothed
+    {
+        oscLevel, // + oscillator 0..2
+        oscSend = 3, // + oscillator
+        subLevel = 6,
+        subSend,
+        voiceLevel,
+        unisonGain,
+        numSmoothed
+    };
+    SmootherSet<numSmoothed> smoothers;
+    voicelanes::PanLanes pans[numOscillators];
 
 private:
     struct OutputRouting
@@ -142,6 +150,30 @@ private:
         bool enabled = false;
     };
 
+    /** Per-sample tracks of one chunk. */
+    struct alignas (64) Chunk
+    {
+        static constexpr int size = voicelanes::maxChunk;
+        float pitch[size];
+        float pulseWidth[numOscillators][size];
+        float smoothed[numSmoothed][size];
+        float drive[numOscillators][size];
+        float subDrive[size];
+        float ampEnv[size], osc1Env[size], filterEnv[size];
+        float cutoffExponent[size];
+        float lfo[2][size];
+        float levelFactor[size];
+        float balanceLeft[size], balanceRight[size];
+        float sum1Left[size], sum1Right[size], sum23Left[size], sum23Right[size];
+        float g[size], h1[size], h2[size], cutoff[size];
+        double glideRatio[size];
+        float post[size], sub[size];
+        alignas (64) float filterIO[size * FilterBank::numChannels];
+        OscillatorBank::Tracks tracks;
+        bool silent[numOscillators];
+        bool steadyPitch;
+    };
+
     void readParameters (VoiceParameterValues&) const noexcept;
     void setUpBlock (int numSamples) noexcept;
     void setUpLfos (const VoiceParameterValues&) noexcept;
@@ -149,14 +181,20 @@ private:
     void retrigger() noexcept;
     void restartLfos() noexcept;
     void applyBlockSetup() noexcept;
-    bool smoothTowardsTargets (int copies) noexcept;
-    void snapToTargets (int copies) noexcept;
-    void clearFilterChannels (int first, int count) noexcept;
+    void setSmoothingTargets() noexcept;
     void sanitiseStates() noexcept;
     void endNote() noexcept;
     int currentLayerChannel() const noexcept;
     OutputRouting routeOutputs (juce::AudioBuffer<float>&, int startSample) const noexcept;
-    void setGlideFrom (double originFreq, double targetFreq, double glideSeconds) noexcept;
+
+    // The chunk's passes, in order.
+    int renderEnvelopes (int numSamples) noexcept;
+    void renderModulation (int numSamples) noexcept;
+    void renderSmoothing (int numSamples) noexcept;
+    void renderOscillators (int numSamples) noexcept;
+    void mixCopies (int numSamples) noexcept;
+    void renderFilter (int numSamples) noexcept;
+    void writeOutput (const OutputRouting&, int offset, int numSamples) noexcept;
 
     VoiceParameterValues parameterValues;
     ModMatrix matrix;
@@ -164,12 +202,9 @@ private:
     VoiceFilter::Coefficients filterCoefficients;
     float lastCutoffExponent = std::numeric_limits<float>::quiet_NaN();
     float lastCutoff = 0.0f;
-
-    // Block targets of the smoothed values.
-    float targetPanL[maxUnison][numOscillators] {};
-    float targetPanR[maxUnison][numOscillators] {};
-    float targetLevel = 0.0f;
-    bool smoothing = true;
+    bool pansMoving = true;
+    uint64_t lastBlockCounter = 0;
+    std::unique_ptr<Chunk> chunk;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrviksynthVoice)
 };

@@ -133,6 +133,38 @@ public:
         return (float) value;
     }
 
+    /** The next numSamples values; a sustain is written at once. Returns the
+        number of samples after which the envelope is idle: 0 when it was idle
+        already, numSamples + 1 when it is still active after the last one. */
+    int render (float* out, int numSamples) noexcept
+    {
+        if (state == State::idle)
+        {
+            std::fill (out, out + numSamples, 0.0f);
+            return 0;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (state == State::sustain)
+            {
+                value = (double) parameters.sustain;
+                std::fill (out + i, out + numSamples, (float) value);
+                return numSamples + 1;
+            }
+
+            if (state == State::idle)
+            {
+                std::fill (out + i, out + numSamples, 0.0f);
+                return i;
+            }
+
+            out[i] = getNextSample();
+        }
+
+        return state == State::idle ? numSamples : numSamples + 1;
+    }
+
     bool isActive() const noexcept { return state != State::idle; }
     bool isReleasing() const noexcept { return state == State::release; }
     float getValue() const noexcept { return (float) value; }

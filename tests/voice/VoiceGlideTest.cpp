@@ -25,24 +25,24 @@ TEST (VoiceGlide, ArrivesOnTimeAndSurvivesARateChange)
         rig.noteOn (57); // 220 Hz, no earlier note: no glide
         rig.render (1024);
         auto& v = rig.voice();
-        EXPECT_EQ (v.glideStep, 0.0);
+        EXPECT_EQ (v.glide.getStep(), 0.0);
         v.legatoTo (69, 1.0f);
-        EXPECT_DOUBLE_EQ (v.glideOctaves, -1.0);
-        EXPECT_NEAR (v.glideStep * 17640.0, 1.0, 1.0e-6); // the stored glide time is 0.1 within float precision
+        EXPECT_DOUBLE_EQ (v.glide.getOctaves(), -1.0);
+        EXPECT_NEAR (v.glide.getStep() * 17640.0, 1.0, 1.0e-6); // the stored glide time is 0.1 within float precision
 
         int remaining = 17640;
         if (rescale)
         {
             rig.render (8820, 6, 441);
-            EXPECT_NEAR (v.glideOctaves, -0.5, 1.0e-6);
+            EXPECT_NEAR (v.glide.getOctaves(), -0.5, 1.0e-6);
             v.rescaleSampleRate (352800.0);
             remaining = 17640; // 0.05 s at the doubled rate
         }
         rig.render (remaining - 1, 6, 441);
-        EXPECT_LT (v.glideOctaves, 0.0);
+        EXPECT_LT (v.glide.getOctaves(), 0.0);
         rig.render (1);
-        EXPECT_EQ (v.glideOctaves, 0.0);
-        EXPECT_EQ (v.glideStep, 0.0);
+        EXPECT_EQ (v.glide.getOctaves(), 0.0);
+        EXPECT_EQ (v.glide.getStep(), 0.0);
     }
 }
 
@@ -59,12 +59,12 @@ TEST (VoiceGlide, PolyGlidesOnlyAboveHalfAMillisecond)
         rig.useSinePatch();
         rig.set ("glide_time", c.glide);
         rig.noteOn (60);
-        EXPECT_EQ (rig.voice (0).glideStep, 0.0); // first note: no origin
+        EXPECT_EQ (rig.voice (0).glide.getStep(), 0.0); // first note: no origin
         rig.noteOn (72);
-        EXPECT_EQ (rig.voice (1).glideStep != 0.0, c.glides) << c.glide;
+        EXPECT_EQ (rig.voice (1).glide.getStep() != 0.0, c.glides) << c.glide;
         if (c.glides)
         {
-            EXPECT_NEAR (rig.voice (1).glideOctaves, -1.0, 1.0e-9);
+            EXPECT_NEAR (rig.voice (1).glide.getOctaves(), -1.0, 1.0e-9);
         }
     }
 }

@@ -125,7 +125,7 @@ TEST (VoiceLifecycle, LegatoDuringAGlideStartsFromThePreviousTarget)
     v.legatoTo (72, 1.0f);
     rig.render (1000);
     v.legatoTo (84, 1.0f);
-    EXPECT_NEAR (v.glideOctaves, -1.0, 1.0e-9);
+    EXPECT_NEAR (v.glide.getOctaves(), -1.0, 1.0e-9);
 }
 
 TEST (VoiceLifecycle, RateChangesAreGuarded)
@@ -139,7 +139,7 @@ TEST (VoiceLifecycle, RateChangesAreGuarded)
     EXPECT_EQ (v.getSampleRate(), 96000.0);
     v.rescaleSampleRate (192000.0);
     EXPECT_EQ (v.getSampleRate(), 192000.0);
-    EXPECT_DOUBLE_EQ (v.oscillators[5].sampleRate, 192000.0);
+    EXPECT_DOUBLE_EQ (v.oscillators.getSampleRate(), 192000.0);
     EXPECT_NEAR (v.smoothCoeff, 1.0 - std::exp (-1.0 / 1920.0), 1.0e-7);
 }
 

@@ -89,7 +89,8 @@ std::vector<RouteCase> routeCases()
         cases.push_back ({ moddest::oscDistSend + i, [i] (OrviksynthVoice& v) { return setupOf (v).oscSendTarget[i]; },
                            [=] (double m) { return clampd (send[i] + m, 0.0, 1.0); } });
         // Pulse widths follow every sample: the oscillators carry the value.
-        cases.push_back ({ moddest::oscPulseWidth + i, [i] (OrviksynthVoice& v) { return v.oscillators[i].pulseWidth; },
+        cases.push_back ({ moddest::oscPulseWidth + i,
+                           [i] (OrviksynthVoice& v) { return v.oscillators.getPulseWidth (i); },
                            [=] (double m) { return clampd (width[i] + 0.45 * m, 0.01, 0.99); } });
     }
     auto add = [&] (int dest, Observe o, std::function<double (double)> e) { cases.push_back ({ dest, o, e }); };
@@ -98,7 +99,8 @@ std::vector<RouteCase> routeCases()
         // Filter envelope at 0.5 sustain with amount 0.2 adds 0.5 octaves.
         [] (double m) { return 1000.0 * std::pow (2.0, 2.0 * m + 0.5); });
     add (
-        moddest::pitch, [] (OrviksynthVoice& v) { return v.oscillators[2].lastDt / v.oscillators[2].increment; },
+        moddest::pitch,
+        [] (OrviksynthVoice& v) { return v.oscillators.getLastStep (2, 0) / v.oscillators.getIncrement(); },
         [] (double m) { return std::pow (2.0, -10.0 / 1200.0) * (1.0 + 2.0 * m * 0.057762); }); // copy 0 of 2
     add (
         moddest::distDrive, [] (OrviksynthVoice& v) { return setupOf (v).distDrive; },

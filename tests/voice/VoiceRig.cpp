@@ -105,9 +105,10 @@ void VoiceRig::zeroPhases()
     for (int i = 0; i < synth.getNumVoices(); ++i)
     {
         auto& v = voice (i);
-        for (auto& osc : v.oscillators)
-            osc.phase = 0.0;
-        v.subOsc.phase = 0.0;
+        for (int osc = 0; osc < OscillatorBank::numOscillators; ++osc)
+            for (int copy = 0; copy < OscillatorBank::maxCopies; ++copy)
+                v.oscillators.setPhase (osc, copy, 0.0);
+        v.oscillators.setSubPhase (0.0);
     }
 }
 

@@ -18,19 +18,23 @@ namespace
 constexpr double rate = 96000.0;
 
 bool isCleanState (float v) { return v == 0.0f || (std::isfinite (v) && std::abs (v) >= FLT_MIN); }
-bool isCleanState (double v) { return v == 0.0 || (std::isfinite (v) && std::abs (v) >= DBL_MIN); }
 
 ::testing::AssertionResult statesAreClean (OrviksynthVoice& v)
 {
-    for (auto& channel : v.svfState)
-        for (auto& stage : channel)
-            for (auto s : stage)
-                if (! isCleanState (s))
+    for (int channel = 0; channel < FilterBank::numChannels; ++channel)
+        for (int stage = 0; stage < 2; ++stage)
+            for (int which = 0; which < 2; ++which)
+                if (const auto s = v.filters.state (channel, stage, which); ! isCleanState (s))
                     return ::testing::AssertionFailure() << "filter state " << s;
-    for (auto& shaper : v.shapers)
-        for (auto s : { shaper.prevX, shaper.prevF, shaper.prevY, shaper.dcState })
-            if (! isCleanState (s))
-                return ::testing::AssertionFailure() << "shaper state " << s;
+    for (int osc = 0; osc <= OscillatorBank::numOscillators; ++osc)
+    {
+        auto& shaper =
+            osc < OscillatorBank::numOscillators ? v.oscillators.shaperLanes (osc) : v.oscillators.subShaperLanes();
+        for (int lane = 0; lane < voicelanes::width; ++lane)
+            for (auto s : { shaper.prevX[lane], shaper.prevF[lane], shaper.prevY[lane], shaper.dc[lane] })
+                if (! isCleanState (s))
+                    return ::testing::AssertionFailure() << "shaper state " << s;
+    }
     return ::testing::AssertionSuccess();
 }
 
@@ -192,10 +196,10 @@ TEST (VoiceRobustness, NonFiniteStatesAreCleared)
     rig.render (1024);
     auto& v = rig.voice();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    v.svfState[OrviksynthVoice::main1Left][0][0] = nan;
-    v.svfState[OrviksynthVoice::main1Right][1][1] = std::numeric_limits<float>::infinity();
-    v.shapers[0].dcState = (double) nan;
-    v.shapers[0].prevF = std::numeric_limits<double>::infinity();
+    v.filters.state (OrviksynthVoice::main1Left, 0, 0) = nan;
+    v.filters.state (OrviksynthVoice::main1Right, 1, 1) = std::numeric_limits<float>::infinity();
+    v.oscillators.shaperLanes (0).dc[0] = nan;
+    v.oscillators.shaperLanes (0).prevF[0] = std::numeric_limits<float>::infinity();
     const auto out = rig.render (4096);
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -207,7 +211,7 @@ TEST (VoiceRobustness, NonFiniteStatesAreCleared)
         }
         EXPECT_GT (peak, 0.1f);
     }
-    EXPECT_TRUE (std::isfinite (v.shapers[0].dcState));
+    EXPECT_TRUE (std::isfinite (v.oscillators.shaperLanes (0).dc[0]));
 }
 } // namespace
 } // namespace zelv::test
