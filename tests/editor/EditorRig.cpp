@@ -36,6 +36,7 @@ const std::vector<SpriteRow>& fingerprintRows()
         { "hq_ON", { 1799, 93, 198, 209 } },
         { "adsr_pomello", { 2607, 1729, 196, 192 } },
         { "credits_pannello", { 660, 918, 438, 236 } },
+        { "popup_modello", { 3142, 412, 299, 323 } },
     };
     return rows;
 }

@@ -85,7 +85,7 @@ public:
     void stepParam (const juce::String& id, int delta);
     void fadeInCredits();
 
-    // Parts that later issues build; each is a stand-in until then.
+    // The value popups' wiring, the choice menus and the preset controls (stand-ins until built).
     void setupSlider (zelv::HiddenSlider& slider, const juce::String& paramId);
     void showChoiceMenu (const juce::String& paramId, juce::Rectangle<float> area);
     void stepPreset (int delta);
@@ -108,6 +108,13 @@ public:
     void armPopupDeadline (int delayMs);
     void clearPopupDeadline() noexcept { popupDeadlineArmed = false; }
     bool isPopupDeadlinePast() const;
+
+    //==============================================================================
+    // Value popups (the pure rules are in ValueFormatting.h).
+    void showValuePopup (juce::Slider& slider, const juce::String& paramId);
+    juce::String formatValue (const juce::String& paramId) const;
+    // A hidden slider's value changed while the mouse pressed it or hovered over it (or neither).
+    void sliderValueChanged (juce::Slider& slider, const juce::String& paramId, bool pressed, bool hovered);
 
     //==============================================================================
     // Repaints all go through here: Component::repaint is not virtual.
