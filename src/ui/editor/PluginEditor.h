@@ -6,6 +6,7 @@
 #include "ui/assets/ScaledSprites.h"
 #include "ui/editor/ControlRecords.h"
 #include "ui/editor/CreditsOverlay.h"
+#include "ui/editor/DesktopOpener.h"
 #include "ui/editor/EditorClock.h"
 #include "ui/editor/ValuePopup.h"
 
@@ -61,6 +62,12 @@ public:
     std::function<void (const juce::String&)> onStandIn; // calls into parts that later issues build
 
     zelv::editorclock::Ms nowMs() const { return clock(); }
+
+    // Opens a folder or a web page outside the app (the presets folder, the
+    // maker's page); tests put their own in place to see what would open.
+    juce::SharedResourcePointer<zelv::DesktopOpener> desktopOpener;
+    std::function<void (const juce::String&)> openExternally { [this] (const juce::String& target)
+                                                               { desktopOpener->open (target); } };
 
     //==============================================================================
     // Size rules and layout.
