@@ -136,4 +136,21 @@ int EditorRig::gesturesOn (const juce::String& id) const
     const auto* parameter = processor->apvts.getParameter (id);
     return (int) std::count (gestures.begun.begin(), gestures.begun.end(), parameter->getParameterIndex());
 }
+
+void EditorOnDisplay::SetUp()
+{
+    // Without an application object JUCE installs no X error handler and the
+    // first X error (a dialog without a window manager raises one) would end
+    // the process.
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    EditorRig::SetUp();
+    if (Editor::primaryUserArea() == std::nullopt)
+        GTEST_SKIP() << "no display";
+}
+
+void EditorOnDisplay::TearDown()
+{
+    EditorRig::TearDown();
+    juce::JUCEApplicationBase::createInstance = nullptr;
+}
 } // namespace editortest

@@ -89,4 +89,13 @@ protected:
     GestureCounter gestures;
     bool listening = false;
 };
+
+// The rig on the test display (Xvfb under ./test.sh) for windows, menus and
+// dialogs; every test is skipped without a display.
+class EditorOnDisplay : public EditorRig
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
 } // namespace editortest

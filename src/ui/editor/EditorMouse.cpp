@@ -249,15 +249,3 @@ void OrviksynthAudioProcessorEditor::showChoiceMenu (const juce::String& paramId
     if (onStandIn)
         onStandIn ("showChoiceMenu " + paramId + " " + area.toString());
 }
-
-void OrviksynthAudioProcessorEditor::stepPreset (int delta)
-{
-    if (onStandIn)
-        onStandIn ("stepPreset " + juce::String (delta));
-}
-
-void OrviksynthAudioProcessorEditor::showPresetMenu()
-{
-    if (onStandIn)
-        onStandIn ("showPresetMenu");
-}
