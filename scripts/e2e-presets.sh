@@ -15,6 +15,7 @@ probe="$2"
 archive="$3"
 out="$4"
 mkdir -p "$out"
+source "$(dirname "${BASH_SOURCE[0]}")/app-window.sh"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 
@@ -34,14 +35,7 @@ start_app() {
     run=$((run + 1))
     HOME="$home" "$app" >"$out/app-run$run.txt" 2>&1 &
     pid=$!
-    window=""
-    for _ in $(seq 1 200); do
-        window="$(xdotool search --name '^Zelvaron$' 2>/dev/null | head -n 1)"
-        [ -n "$window" ] && break
-        kill -0 "$pid" 2>/dev/null || fail "run $run: the app died before showing its window"
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "run $run: no window named Zelvaron"
+    wait_for_window "$pid" || fail "run $run"
     sleep 2
     xdotool windowfocus --sync "$window" 2>/dev/null
 

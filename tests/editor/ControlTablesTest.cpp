@@ -27,17 +27,6 @@ protected:
         return -1;
     }
 
-    zelv::HiddenSlider& sliderOf (const juce::String& id) const
-    {
-        for (auto& k : editor->knobs)
-            if (k.paramId == id)
-                return *k.slider;
-        for (auto& f : editor->faders)
-            if (f.paramId == id)
-                return *f.slider;
-        throw std::runtime_error ("no control");
-    }
-
     // Press at the slider's centre, drag by (dx, dy) pixels, release.
     void dragSlider (juce::Slider& slider, float dx, float dy,
                      juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)

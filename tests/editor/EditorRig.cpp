@@ -1,4 +1,5 @@
 #include "editor/EditorRig.h"
+#include "resources/BinaryResources.h"
 
 namespace editortest
 {
@@ -122,6 +123,17 @@ void EditorRig::clickCanvas (juce::Point<float> canvas)
     editor->mouseUp (e);
 }
 
+zelv::HiddenSlider& EditorRig::sliderOf (const juce::String& id) const
+{
+    for (auto& k : editor->knobs)
+        if (k.paramId == id)
+            return *k.slider;
+    for (auto& f : editor->faders)
+        if (f.paramId == id)
+            return *f.slider;
+    throw std::runtime_error ("no control for " + id.toStdString());
+}
+
 void EditorRig::countGestures()
 {
     if (! listening)
@@ -135,6 +147,27 @@ int EditorRig::gesturesOn (const juce::String& id) const
 {
     const auto* parameter = processor->apvts.getParameter (id);
     return (int) std::count (gestures.begun.begin(), gestures.begun.end(), parameter->getParameterIndex());
+}
+
+juce::File pictureTarget (const char* variable)
+{
+    const auto name = juce::SystemStats::getEnvironmentVariable (variable, {});
+    if (name.isEmpty() || zelv::resources::spriteArchive().isEmpty())
+        return {};
+    return juce::File::getCurrentWorkingDirectory().getChildFile (name);
+}
+
+void writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+ShippedEditor::ShippedEditor (int width)
+{
+    processor.editorWidth = width;
+    editor = std::make_unique<Editor> (processor);
 }
 
 void EditorOnDisplay::SetUp()

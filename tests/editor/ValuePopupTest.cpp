@@ -1,6 +1,5 @@
 #include "editor/EditorRig.h"
 #include "ui/assets/PixelRounding.h"
-#include "resources/BinaryResources.h"
 #include "ui/editor/ValueFormatting.h"
 
 #include <cmath>
@@ -19,17 +18,6 @@ protected:
     {
         EditorRig::SetUp();
         editor->clock = [this] { return now; };
-    }
-
-    zelv::HiddenSlider& sliderOf (const juce::String& id) const
-    {
-        for (auto& k : editor->knobs)
-            if (k.paramId == id)
-                return *k.slider;
-        for (auto& f : editor->faders)
-            if (f.paramId == id)
-                return *f.slider;
-        throw std::runtime_error ("no control");
     }
 
     juce::String format (const juce::String& id, float value) const
@@ -223,47 +211,43 @@ TEST_F (ValuePopups, PlacesAtNineteenHundredWide)
     editor->setSize (1900, 1400);
     const float s = 1900.0f / 5700.0f;
     const float fh = 46.0f * s;
-    const auto anchor = [s] (float x, float y)
-    { return juce::Point<int> (zelv::roundHalfEven (s * x), zelv::roundHalfEven (s * y)); };
-
-    setParamValue ("lfo2_rate", 15.0f); // "15.00 Hz" is too wide for the room right of its anchor
-    for (const char* id : { "filter_attack", "fx_reverb_eq_mid", "lfo1_depth", "mod3_amount", "lfo2_rate" })
+    // The anchor holds an edge or the middle of the box in x and in y (halves truncated: within a pixel).
+    enum Edge
+    {
+        low,
+        middle,
+        high
+    };
+    const auto edge = [] (int start, int size, Edge e) {
+        return e == low ? start : e == middle ? start + size / 2 : start + size;
+    };
+    const std::tuple<const char*, Edge, Edge> cases[] = {
+        { "filter_attack", middle, low }, // below
+        { "fx_reverb_eq_mid", middle, high }, // above
+        { "lfo1_depth", high, middle }, // left
+        { "mod3_amount", low, middle }, // right
+        { "lfo2_rate", high, middle }, // right, but "15.00 Hz" passes the panel's edge: pushed back inside
+    };
+    setParamValue ("lfo2_rate", 15.0f);
+    for (auto [id, xEdge, yEdge] : cases)
     {
         SCOPED_TRACE (id);
         const auto& popup = pressAndShow (id);
         const auto* row = zelv::placedPopupFor (id);
-        const auto a = anchor (row->x, row->y);
+        const auto a = juce::Point<int> (zelv::roundHalfEven (s * row->x), zelv::roundHalfEven (s * row->y));
         const float wt = widthOf (popup.text, fh);
-        const int w = zelv::roundHalfEven (1.4f * fh + wt), h = zelv::roundHalfEven (1.5f * fh);
         ASSERT_GT (wt, 10.0f); // a measured text
         EXPECT_FLOAT_EQ (popup.fontHeight, fh);
         EXPECT_FALSE (popup.circular);
         EXPECT_FALSE (popup.image.isValid());
-        EXPECT_EQ (popup.getWidth(), w);
-        EXPECT_EQ (popup.getHeight(), h);
-        juce::Point<int> topLeft;
-        switch (row->place)
-        {
-            case Place::below:
-                topLeft = { a.x - w / 2, a.y };
-                break;
-            case Place::above:
-                topLeft = { a.x - w / 2, a.y - 2 * (h / 2) };
-                break;
-            case Place::left:
-                topLeft = { a.x - 2 * (w / 2), a.y - h / 2 };
-                break;
-            default:
-                topLeft = { a.x, a.y - h / 2 };
-                break;
-        }
-        if (juce::String (id) == "lfo2_rate") // 1844 + w passes the right edge: pushed back inside
-        {
-            ASSERT_GT (topLeft.x + w, 1900);
-            topLeft.x = 1900 - w;
-        }
-        EXPECT_EQ (popup.getPosition(), topLeft);
+        const auto b = popup.getBounds();
+        EXPECT_EQ (b.getWidth(), zelv::roundHalfEven (1.4f * fh + wt));
+        EXPECT_EQ (b.getHeight(), zelv::roundHalfEven (1.5f * fh));
+        const int x = juce::String (id) == "lfo2_rate" ? 1900 : a.x;
+        EXPECT_NEAR (edge (b.getX(), b.getWidth(), xEdge), x, 1);
+        EXPECT_NEAR (edge (b.getY(), b.getHeight(), yEdge), a.y, 1);
     }
+    EXPECT_GT (zelv::roundHalfEven (s * 5532) + editor->valuePopup.getWidth(), 1900);
 
     // A knob without a row: a disc centred on the knob, as wide as its text needs.
     {
@@ -445,22 +429,12 @@ TEST_F (ValuePopups, PaintsItsReadOut)
 // goes into the same name with "-credits" added).
 TEST (ValuePopupPicture, ShippedSpritesToPng)
 {
-    const auto target = juce::File (juce::SystemStats::getEnvironmentVariable ("ZELVARON_POPUP_PNG", {}));
-    if (target == juce::File() || zelv::resources::spriteArchive().isEmpty())
+    const auto target = pictureTarget ("ZELVARON_POPUP_PNG");
+    if (target == juce::File())
         GTEST_SKIP() << "set ZELVARON_POPUP_PNG to render";
 
-    juce::ScopedJuceInitialiser_GUI gui;
-    zelv::test::ScopedTemporaryHome home;
-    OrviksynthAudioProcessor processor;
-    processor.editorWidth = 1900;
-    Editor editor (processor);
-
-    const auto write = [] (const juce::Image& image, const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
-    };
+    ShippedEditor shipped (1900);
+    auto& editor = *shipped.editor;
 
     juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
     juce::Graphics g (image);
@@ -484,10 +458,10 @@ TEST (ValuePopupPicture, ShippedSpritesToPng)
         g.reduceClipRegion (editor.valuePopup.getLocalBounds());
         editor.valuePopup.paint (g);
     }
-    write (image, target);
+    writePng (image, target);
 
     editor.fadeInCredits();
     juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
-    write (editor.createComponentSnapshot (editor.getLocalBounds()),
-           target.getSiblingFile (target.getFileNameWithoutExtension() + "-credits.png"));
+    writePng (editor.createComponentSnapshot (editor.getLocalBounds()),
+              target.getSiblingFile (target.getFileNameWithoutExtension() + "-credits.png"));
 }

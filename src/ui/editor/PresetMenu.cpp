@@ -73,23 +73,15 @@ void Editor::showPresetMenu()
 
 void Editor::handlePresetMenuResult (int result, const juce::Array<PresetManager::Preset>& list)
 {
-    switch (result)
-    {
-        case presetmenu::initItem:
-            resetToInit();
-            return;
-        case presetmenu::saveItem:
-            showSavePresetDialog();
-            return;
-        case presetmenu::renameItem:
-            startRename();
-            return;
-        case presetmenu::openFolderItem:
-            openPresetsFolder();
-            return;
-        default:
-            break;
-    }
+    static constexpr std::pair<int, void (Editor::*)()> commands[] {
+        { presetmenu::initItem, &Editor::resetToInit },
+        { presetmenu::saveItem, &Editor::showSavePresetDialog },
+        { presetmenu::renameItem, &Editor::startRename },
+        { presetmenu::openFolderItem, &Editor::openPresetsFolder },
+    };
+    for (const auto& [item, command] : commands)
+        if (result == item)
+            return (this->*command)();
 
     const int index = result - presetmenu::firstPresetItem;
     if (result >= presetmenu::firstPresetItem && index < list.size())
