@@ -22,9 +22,11 @@ protected:
         juce::Desktop::getInstance().getAnimator().cancelAllAnimations (true);
     }
 
-    juce::Image paintOverlay (float pixelScale = 1.0f)
+    // The whole overlay, or a corner of it (the picture is made for its whole size all the same).
+    juce::Image paintOverlay (float pixelScale = 1.0f, bool whole = true)
     {
-        return overlay().createComponentSnapshot (overlay().getLocalBounds(), true, pixelScale);
+        return overlay().createComponentSnapshot (whole ? overlay().getLocalBounds() : juce::Rectangle<int> (8, 8),
+                                                  true, pixelScale);
     }
 
     zelv::CreditsOverlay& overlay() { return editor->creditsOverlay; }
@@ -104,20 +106,20 @@ TEST_F (CreditsOverlay, PaintsThePictureOverTheVeilAndKeepsItUntilTheSizeChanges
 
     // Painted again at the same size: the same picture, not resampled.
     const auto* pixels = overlay().cachedPanel.getPixelData();
-    paintOverlay();
+    paintOverlay (1.0f, false);
     EXPECT_EQ (overlay().cachedPanel.getPixelData(), pixels);
 
     // A resize: the overlay follows the editor and the picture is made once for the new size.
     editor->setSize (2850, 2100);
     EXPECT_EQ (overlay().getBounds(), editor->getLocalBounds());
-    paintOverlay();
+    paintOverlay (1.0f, false);
     EXPECT_EQ (overlay().cachedPanel.getWidth(), 219);
     pixels = overlay().cachedPanel.getPixelData();
-    paintOverlay();
+    paintOverlay (1.0f, false);
     EXPECT_EQ (overlay().cachedPanel.getPixelData(), pixels);
 
     // At pixel scale 2 it is made at twice the size.
-    paintOverlay (2.0f);
+    paintOverlay (2.0f, false);
     EXPECT_EQ (overlay().cachedPanel.getWidth(), 438);
 }
 
