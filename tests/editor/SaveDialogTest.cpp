@@ -170,8 +170,9 @@ TEST_F (SaveDialog, ThePresetMenuOpensAndClosesWithTheEditor)
 {
     editor->addToDesktop (0);
     editor->setVisible (true);
-    editor->showPresetMenu(); // the real menu
-    pumpMessages();
+    // The real menu; checked at once: tests in other processes on the same
+    // display may take the focus, and a menu closes when its app loses it.
+    editor->showPresetMenu();
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     pumpMessages();
     EXPECT_EQ (processor->currentPresetName, "Start");
