@@ -11,14 +11,8 @@ trap 'rm -rf "$home"' EXIT
 HOME="$home" "$app" >"$shots/app-output.txt" 2>&1 &
 pid=$!
 
-window=""
-for _ in $(seq 1 200); do
-    window="$(xdotool search --name '^Zelvaron$' 2>/dev/null | head -n 1)"
-    [ -n "$window" ] && break
-    if ! kill -0 "$pid" 2>/dev/null; then echo "app died before showing its window"; cat "$shots/app-output.txt"; exit 1; fi
-    sleep 0.1
-done
-if [ -z "$window" ]; then echo "no window named Zelvaron"; kill -9 "$pid"; exit 1; fi
+source "$(dirname "${BASH_SOURCE[0]}")/app-window.sh"
+if ! wait_for_window "$pid"; then cat "$shots/app-output.txt"; kill -9 "$pid" 2>/dev/null; exit 1; fi
 
 sleep 2
 if ! kill -0 "$pid" 2>/dev/null; then echo "app died after showing its window"; exit 1; fi

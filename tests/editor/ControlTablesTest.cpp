@@ -15,6 +15,8 @@ protected:
         EditorRig::SetUp();
         editor->setSize (1140, 840);
         editor->onStandIn = [this] (const juce::String& call) { standIns.add (call); };
+        editor->openMenu = [this] (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)>)
+        { standIns.add ("openMenu"); };
     }
 
     int firstZoneAt (juce::Point<float> p) const
@@ -23,17 +25,6 @@ protected:
             if (zelv::geometry::contains (editor->zones[i].area, p))
                 return (int) i;
         return -1;
-    }
-
-    zelv::HiddenSlider& sliderOf (const juce::String& id) const
-    {
-        for (auto& k : editor->knobs)
-            if (k.paramId == id)
-                return *k.slider;
-        for (auto& f : editor->faders)
-            if (f.paramId == id)
-                return *f.slider;
-        throw std::runtime_error ("no control");
     }
 
     // Press at the slider's centre, drag by (dx, dy) pixels, release.
@@ -56,6 +47,7 @@ enum class Kind
     toggle,
     step,
     menu,
+    presetStep,
     standIn,
     credits
 };
@@ -81,9 +73,9 @@ std::vector<Expect> routingTable()
                               "osc" + juce::String (i) + "_wave",
                               j });
 
-    rows.push_back ({ { 3335, 234 }, Kind::standIn, "stepPreset -1" });
-    rows.push_back ({ { 3335, 292 }, Kind::standIn, "stepPreset 1" });
-    rows.push_back ({ { 2850, 262.5f }, Kind::standIn, "showPresetMenu" });
+    rows.push_back ({ { 3335, 234 }, Kind::presetStep, "", -1 });
+    rows.push_back ({ { 3335, 292 }, Kind::presetStep, "", 1 });
+    rows.push_back ({ { 2850, 262.5f }, Kind::standIn, "openMenu" }); // the preset menu
     rows.push_back ({ { 1120, 192.5f }, Kind::credits, "" });
     rows.push_back ({ { 1143, 4007 }, Kind::set, "fx_dist_type", 0 });
     rows.push_back ({ { 1458, 4007 }, Kind::set, "fx_dist_type", 2 });
@@ -235,10 +227,21 @@ TEST_F (ControlTables, EveryZoneDoesItsOneThing)
             setParamValue (row.id, row.value == 0 ? 1.0f : 0.0f);
         if (row.id == "fx_delay_note")
             setParamValue ("fx_delay_sync", 1.0f);
+        if (row.kind == Kind::step) // a preset the arrows loaded may have left it at a limit
+            setParamValue (row.id, 5.0f);
         const float before =
             row.id.isNotEmpty() && processor->apvts.getParameter (row.id) != nullptr ? param (row.id) : 0;
         standIns.clear();
         countGestures();
+        const auto neighbour = [this] (int delta)
+        {
+            const auto list = processor->presetManager.getAllInMenuOrder();
+            int at = 0;
+            while (at < list.size() && list[at].name != processor->currentPresetName)
+                ++at;
+            return list[(at + delta + list.size()) % list.size()].name;
+        };
+        const auto nextName = row.kind == Kind::presetStep ? neighbour (row.value) : juce::String();
 
         clickCanvas (row.at);
 
@@ -258,6 +261,9 @@ TEST_F (ControlTables, EveryZoneDoesItsOneThing)
                 break;
             case Kind::menu:
                 EXPECT_TRUE (standIns.size() == 1 && standIns[0].startsWith ("showChoiceMenu " + row.id + " "));
+                break;
+            case Kind::presetStep:
+                EXPECT_EQ (processor->currentPresetName, nextName);
                 break;
             case Kind::standIn:
                 EXPECT_EQ (standIns, juce::StringArray (row.id));

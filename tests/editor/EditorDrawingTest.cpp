@@ -275,15 +275,12 @@ TEST_F (EditorDrawing, SnapshotAtPixelScaleTwoBuildsForTheDisplay)
 // ZELVARON_EDITOR_PNG to a file name to get the picture.
 TEST (EditorDrawingPicture, ShippedSpritesToPng)
 {
-    const auto target = juce::SystemStats::getEnvironmentVariable ("ZELVARON_EDITOR_PNG", {});
-    if (target.isEmpty() || zelv::resources::spriteArchive().isEmpty())
+    const auto target = pictureTarget ("ZELVARON_EDITOR_PNG");
+    if (target == juce::File())
         GTEST_SKIP() << "set ZELVARON_EDITOR_PNG to render";
 
-    juce::ScopedJuceInitialiser_GUI gui;
-    zelv::test::ScopedTemporaryHome home;
-    OrviksynthAudioProcessor processor;
-    processor.editorWidth = 1140;
-    Editor editor (processor);
+    ShippedEditor shipped (1140);
+    auto& editor = *shipped.editor;
 
     juce::Image image (juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
     {
@@ -301,7 +298,5 @@ TEST (EditorDrawingPicture, ShippedSpritesToPng)
         editor.drawValue (g, "+12", { 5102, 413 }, 52, juce::Colours::white, 82);
         editor.drawValue (g, "2", { 350.5f, 3656.5f }, 78, juce::Colours::white, 60);
     }
-    juce::File (target).deleteFile();
-    juce::FileOutputStream out ((juce::File (target)));
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    writePng (image, target);
 }

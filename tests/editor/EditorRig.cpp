@@ -1,4 +1,5 @@
 #include "editor/EditorRig.h"
+#include "resources/BinaryResources.h"
 
 namespace editortest
 {
@@ -36,6 +37,7 @@ const std::vector<SpriteRow>& fingerprintRows()
         { "hq_ON", { 1799, 93, 198, 209 } },
         { "adsr_pomello", { 2607, 1729, 196, 192 } },
         { "credits_pannello", { 660, 918, 438, 236 } },
+        { "popup_modello", { 3142, 412, 299, 323 } },
     };
     return rows;
 }
@@ -121,6 +123,17 @@ void EditorRig::clickCanvas (juce::Point<float> canvas)
     editor->mouseUp (e);
 }
 
+zelv::HiddenSlider& EditorRig::sliderOf (const juce::String& id) const
+{
+    for (auto& k : editor->knobs)
+        if (k.paramId == id)
+            return *k.slider;
+    for (auto& f : editor->faders)
+        if (f.paramId == id)
+            return *f.slider;
+    throw std::runtime_error ("no control for " + id.toStdString());
+}
+
 void EditorRig::countGestures()
 {
     if (! listening)
@@ -134,5 +147,43 @@ int EditorRig::gesturesOn (const juce::String& id) const
 {
     const auto* parameter = processor->apvts.getParameter (id);
     return (int) std::count (gestures.begun.begin(), gestures.begun.end(), parameter->getParameterIndex());
+}
+
+juce::File pictureTarget (const char* variable)
+{
+    const auto name = juce::SystemStats::getEnvironmentVariable (variable, {});
+    if (name.isEmpty() || zelv::resources::spriteArchive().isEmpty())
+        return {};
+    return juce::File::getCurrentWorkingDirectory().getChildFile (name);
+}
+
+void writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+ShippedEditor::ShippedEditor (int width)
+{
+    processor.editorWidth = width;
+    editor = std::make_unique<Editor> (processor);
+}
+
+void EditorOnDisplay::SetUp()
+{
+    // Without an application object JUCE installs no X error handler and the
+    // first X error (a dialog without a window manager raises one) would end
+    // the process.
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    EditorRig::SetUp();
+    if (Editor::primaryUserArea() == std::nullopt)
+        GTEST_SKIP() << "no display";
+}
+
+void EditorOnDisplay::TearDown()
+{
+    EditorRig::TearDown();
+    juce::JUCEApplicationBase::createInstance = nullptr;
 }
 } // namespace editortest

@@ -67,6 +67,9 @@ protected:
     // Press and release at a canvas point on the editor.
     void clickCanvas (juce::Point<float> canvas);
 
+    // The hidden slider of a knob or fader (throws for an ID without one).
+    zelv::HiddenSlider& sliderOf (const juce::String& id) const;
+
     // Counts begin-gesture calls on every parameter.
     struct GestureCounter : juce::AudioProcessorParameter::Listener
     {
@@ -88,5 +91,30 @@ protected:
     std::unique_ptr<Editor> editor;
     GestureCounter gestures;
     bool listening = false;
+};
+
+// The opt-in pictures on the shipped sprites: the file that `variable` names,
+// none when it is unset or the app was built without its sprites.
+juce::File pictureTarget (const char* variable);
+void writePng (const juce::Image& image, const juce::File& file);
+
+// An editor `width` pixels wide on the shipped sprites (not the fingerprint archive).
+struct ShippedEditor
+{
+    explicit ShippedEditor (int width);
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    zelv::test::ScopedTemporaryHome home;
+    OrviksynthAudioProcessor processor;
+    std::unique_ptr<Editor> editor;
+};
+
+// The rig on the test display (Xvfb under ./test.sh) for windows, menus and
+// dialogs; every test is skipped without a display.
+class EditorOnDisplay : public EditorRig
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
 };
 } // namespace editortest

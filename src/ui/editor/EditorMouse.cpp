@@ -244,27 +244,8 @@ void OrviksynthAudioProcessorEditor::fadeInCredits()
 
 //==============================================================================
 // Stand-ins: each later issue replaces one body here.
-void OrviksynthAudioProcessorEditor::setupSlider (HiddenSlider& slider, const juce::String& paramId)
-{
-    // Value popups are not built yet; every value change repaints the panel.
-    juce::ignoreUnused (paramId);
-    slider.onValueChange = [this] { repaintAll(); };
-}
-
 void OrviksynthAudioProcessorEditor::showChoiceMenu (const juce::String& paramId, juce::Rectangle<float> area)
 {
     if (onStandIn)
         onStandIn ("showChoiceMenu " + paramId + " " + area.toString());
-}
-
-void OrviksynthAudioProcessorEditor::stepPreset (int delta)
-{
-    if (onStandIn)
-        onStandIn ("stepPreset " + juce::String (delta));
-}
-
-void OrviksynthAudioProcessorEditor::showPresetMenu()
-{
-    if (onStandIn)
-        onStandIn ("showPresetMenu");
 }

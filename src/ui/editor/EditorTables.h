@@ -30,6 +30,26 @@ inline const juce::Rectangle<float> presetLabelArea { 2290.0f, 195.0f, 1120.0f, 
 
 // The maker's page: printed in the credits picture and opened by its link.
 inline constexpr const char* makerAddress = "https://ombrisk.example/zelvaron";
+
+// True when `text` holds only the characters a URL may hold unescaped (no
+// space, quote, backslash, backtick or control character).
+constexpr bool holdsOnlyUrlCharacters (const char* text) noexcept
+{
+    constexpr const char* allowed =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~:/?#[]@!$&'()*+,;=%";
+    if (text == nullptr || *text == 0)
+        return false;
+    for (; *text != 0; ++text)
+    {
+        const char* a = allowed;
+        while (*a != 0 && *a != *text)
+            ++a;
+        if (*a == 0)
+            return false;
+    }
+    return true;
+}
+static_assert (holdsOnlyUrlCharacters (makerAddress), "the maker's address must be a plain URL");
 const juce::URL& officialSite();
 
 // Oscillator 1's wave buttons, 230 x 141 each; entry j selects wave j.

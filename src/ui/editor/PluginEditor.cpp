@@ -17,6 +17,7 @@ OrviksynthAudioProcessorEditor::OrviksynthAudioProcessorEditor (OrviksynthAudioP
     creditsOverlay.setAlwaysOnTop (true);
     creditsOverlay.panel = findSprite ("credits_pannello");
     creditsOverlay.scale = [this] { return canvasScale(); };
+    creditsOverlay.openLink = [this] { openExternally (officialSite().toString (false)); };
 
     // The size limits below resize the editor, and every resize writes the
     // size back into the processor: keep the stored width first.

@@ -2,10 +2,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "presets/PresetManager.h"
 #include "ui/assets/Assets.h"
 #include "ui/assets/ScaledSprites.h"
 #include "ui/editor/ControlRecords.h"
 #include "ui/editor/CreditsOverlay.h"
+#include "ui/editor/DesktopOpener.h"
 #include "ui/editor/EditorClock.h"
 #include "ui/editor/ValuePopup.h"
 
@@ -62,6 +64,18 @@ public:
 
     zelv::editorclock::Ms nowMs() const { return clock(); }
 
+    // Opens a folder or a web page outside the app (the presets folder, the
+    // maker's page); tests put their own in place to see what would open.
+    juce::SharedResourcePointer<zelv::DesktopOpener> desktopOpener;
+    std::function<void (const juce::String&)> openExternally { [this] (const juce::String& target)
+                                                               { desktopOpener->open (target); } };
+    // A warning box with an "OK" button (title, message).
+    std::function<void (const juce::String&, const juce::String&)> showWarning { showWarningBox };
+    // Opens a pop-up menu; the callback gets the chosen item, 0 when dismissed.
+    std::function<void (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)>)> openMenu { showMenu };
+    static void showWarningBox (const juce::String& title, const juce::String& message);
+    static void showMenu (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)>);
+
     //==============================================================================
     // Size rules and layout.
     static std::optional<juce::Rectangle<int>> primaryUserArea();
@@ -85,7 +99,7 @@ public:
     void stepParam (const juce::String& id, int delta);
     void fadeInCredits();
 
-    // Parts that later issues build; each is a stand-in until then.
+    // The value popups' wiring, the choice menus and the preset controls.
     void setupSlider (zelv::HiddenSlider& slider, const juce::String& paramId);
     void showChoiceMenu (const juce::String& paramId, juce::Rectangle<float> area);
     void stepPreset (int delta);
@@ -108,6 +122,22 @@ public:
     void armPopupDeadline (int delayMs);
     void clearPopupDeadline() noexcept { popupDeadlineArmed = false; }
     bool isPopupDeadlinePast() const;
+
+    //==============================================================================
+    // Value popups (the pure rules are in ValueFormatting.h).
+    void showValuePopup (juce::Slider& slider, const juce::String& paramId);
+    juce::String formatValue (const juce::String& paramId) const;
+    // A hidden slider's value changed while the mouse pressed it or hovered over it (or neither).
+    void sliderValueChanged (juce::Slider& slider, const juce::String& paramId, bool pressed, bool hovered);
+
+    // The preset controls behind the label and the arrows.
+    void handlePresetMenuResult (int result, const juce::Array<PresetManager::Preset>& list);
+    bool loadPreset (const PresetManager::Preset& preset); // name and program index change only on success
+    void resetToInit();
+    void startRename();
+    void openPresetsFolder();
+    void showSavePresetDialog();
+    void saveDialogFinished (int result, juce::Component::SafePointer<juce::AlertWindow> dialog);
 
     //==============================================================================
     // Repaints all go through here: Component::repaint is not virtual.
@@ -154,6 +184,13 @@ public:
     zelv::editorclock::Ms popupHideAtMs = zelv::editorclock::never;
     bool popupDeadlineArmed = false; // popupHideAtMs holds a deadline (any counter value, 0 included)
     std::unique_ptr<juce::AlertWindow> saveDialog;
+    // The entry the arrows reached last (index into the menu order), so that
+    // they go on from it when another entry has the same name.
+    struct SteppedPreset
+    {
+        int index = -1;
+        PresetManager::Preset preset;
+    } lastStepped;
     float noteFlash = 0.0f;
     bool hqPanelOpen = false;
     float oscPower[3] {}, oscIgnite[3] {};
