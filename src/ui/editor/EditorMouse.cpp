@@ -251,12 +251,6 @@ void OrviksynthAudioProcessorEditor::setupSlider (HiddenSlider& slider, const ju
     slider.onValueChange = [this] { repaintAll(); };
 }
 
-void OrviksynthAudioProcessorEditor::showChoiceMenu (const juce::String& paramId, juce::Rectangle<float> area)
-{
-    if (onStandIn)
-        onStandIn ("showChoiceMenu " + paramId + " " + area.toString());
-}
-
 void OrviksynthAudioProcessorEditor::stepPreset (int delta)
 {
     if (onStandIn)

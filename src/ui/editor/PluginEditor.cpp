@@ -44,6 +44,8 @@ OrviksynthAudioProcessorEditor::OrviksynthAudioProcessorEditor (OrviksynthAudioP
     addChildComponent (valuePopup);
     addChildComponent (creditsOverlay);
 
+    // Every paint starts with an opaque fill: nothing behind needs painting.
+    setOpaque (true);
     setResizable (true, true);
     getConstrainer()->setFixedAspectRatio (geometry::aspectRatio());
     setResizeLimits (geometry::minWidth, geometry::minHeight, geometry::maxWidth, geometry::maxHeight);
@@ -114,19 +116,6 @@ void OrviksynthAudioProcessorEditor::resized()
         if (font != presetLabel.getFont())
             presetLabel.setFont (font);
     }
-}
-
-void OrviksynthAudioProcessorEditor::paint (juce::Graphics& g)
-{
-    updateWantedScale (g.getInternalContext().getPhysicalPixelScaleFactor());
-    g.fillAll (juce::Colours::black);
-}
-
-void OrviksynthAudioProcessorEditor::timerCallback()
-{
-    // The animation steps come first once they land; the deferred cache
-    // rebuild is always the tick's last step.
-    rebuildCacheIfSettled();
 }
 
 //==============================================================================

@@ -1,0 +1,158 @@
+#include "editor/PanelRig.h"
+#include "ui/assets/SpriteTables.h"
+
+#include <cmath>
+
+namespace editortest
+{
+const std::vector<LayoutRow>& shippedLayout()
+{
+    static const std::vector<LayoutRow> rows = []
+    {
+        std::vector<LayoutRow> layout;
+        const auto blob = zelv::resources::spriteArchive();
+        if (blob.isEmpty())
+            return layout;
+
+        juce::ZipFile zip (new juce::MemoryInputStream (blob.data, blob.size, false), true);
+        for (const auto& element :
+             zelv::assetload::parseLayout (zelv::assetload::readMember (zip, zelv::assetload::layoutMemberName)))
+            layout.push_back ({ element.name, { element.x, element.y, element.w, element.h } });
+        return layout;
+    }();
+    return rows;
+}
+
+const juce::MemoryBlock& panelArchive()
+{
+    static const juce::MemoryBlock archive = []
+    {
+        std::vector<assettest::SpriteSpec> specs;
+        const auto add = [&specs] (const juce::String& name, juce::Rectangle<float> rect)
+        {
+            const int w = juce::jmax (4, juce::roundToInt (rect.getWidth() / 10.0f));
+            const int h = juce::jmax (4, juce::roundToInt (rect.getHeight() / 10.0f));
+            specs.push_back ({ name, rect, fingerprintPicture (name, w, h) });
+        };
+        for (const auto& row : shippedLayout())
+            add (row.name, row.rect);
+        // Derived from the blocks only where those have light lettering: give
+        // them their own pictures (a derived one, when made, replaces it).
+        for (const auto& label : zelv::flashLabels)
+            add (label.name, label.area);
+        return assettest::archiveOf (specs, assettest::realFontBytes());
+    }();
+    return archive;
+}
+
+void PanelRig::SetUp()
+{
+    EditorRig::SetUp();
+    if (shippedLayout().empty())
+        GTEST_SKIP() << "the application has no sprite archive";
+
+    // A new store from the panel archive: the rig's own store goes with its editor.
+    editor.reset();
+    archive.reset();
+    archive = std::make_unique<zelv::Assets::ScopedArchiveReplacement> (panelArchive());
+    processor->editorWidth = 1900;
+    editor = makeEditor();
+    editor->onDraw = [this] (const Editor::DrawTrace& t) { traces.push_back (t); };
+}
+
+void PanelRig::resetToDefaults()
+{
+    for (auto* parameter : processor->getParameters())
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+    editor = makeEditor();
+    editor->onDraw = [this] (const Editor::DrawTrace& t) { traces.push_back (t); };
+}
+
+juce::Image PanelRig::paintPanel (juce::Rectangle<int> clip)
+{
+    traces.clear();
+    juce::Image image (juce::Image::RGB, editor->getWidth(), editor->getHeight(), true);
+    juce::Graphics g (image);
+    if (! clip.isEmpty())
+        g.reduceClipRegion (clip);
+    editor->paint (g);
+    return image;
+}
+
+const std::vector<Editor::DrawTrace>& PanelRig::tracePanel()
+{
+    paintPanel();
+    return traces;
+}
+
+std::vector<juce::String> PanelRig::spritesDrawn()
+{
+    std::vector<juce::String> names;
+    for (const auto& t : tracePanel())
+        if (t.operation != "drawValue" && (t.operation != "drawSpriteGlow" || t.text == "glow"))
+            names.push_back (t.name);
+    return names;
+}
+
+const Editor::DrawTrace* PanelRig::traceOf (const juce::String& name, int occurrence) const
+{
+    for (const auto& t : traces)
+        if (t.name == name && occurrence-- == 0)
+            return &t;
+    return nullptr;
+}
+
+juce::String PanelRig::textAt (juce::Point<float> canvasCentre) const
+{
+    const auto pixels = canvasCentre * editor->canvasScale();
+    for (const auto& t : traces)
+        if (t.operation == "drawValue" && t.rect.getCentre().getDistanceFrom (pixels) < 1.0f)
+            return t.text;
+    return {};
+}
+
+int countDisagreeingPixels (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    if (a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight();
+
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+
+    // Whether pixel (x, y) of `one` lies inside the range of the 3 x 3
+    // neighbourhood around it in `other`.
+    const auto inside =
+        [tolerance] (const juce::Image::BitmapData& one, const juce::Image::BitmapData& other, int x, int y)
+    {
+        const auto c = one.getPixelColour (x, y);
+        const int channels[3] = { c.getRed(), c.getGreen(), c.getBlue() };
+        int lo[3] = { 255, 255, 255 }, hi[3] = { 0, 0, 0 };
+        for (int ny = juce::jmax (0, y - 1); ny <= juce::jmin (other.height - 1, y + 1); ++ny)
+            for (int nx = juce::jmax (0, x - 1); nx <= juce::jmin (other.width - 1, x + 1); ++nx)
+            {
+                const auto n = other.getPixelColour (nx, ny);
+                const int v[3] = { n.getRed(), n.getGreen(), n.getBlue() };
+                for (int k = 0; k < 3; ++k)
+                {
+                    lo[k] = juce::jmin (lo[k], v[k]);
+                    hi[k] = juce::jmax (hi[k], v[k]);
+                }
+            }
+        for (int k = 0; k < 3; ++k)
+            if (channels[k] < lo[k] - tolerance || channels[k] > hi[k] + tolerance)
+                return false;
+        return true;
+    };
+
+    int disagreeing = 0;
+    for (int y = 0; y < da.height; ++y)
+        for (int x = 0; x < da.width; ++x)
+        {
+            if (da.getPixelColour (x, y) == db.getPixelColour (x, y))
+                continue;
+            if (! inside (da, db, x, y) || ! inside (db, da, x, y))
+                ++disagreeing;
+        }
+    return disagreeing;
+}
+} // namespace editortest
