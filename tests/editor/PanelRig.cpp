@@ -55,7 +55,7 @@ void PanelRig::SetUp()
     editor.reset();
     archive.reset();
     archive = std::make_unique<zelv::Assets::ScopedArchiveReplacement> (panelArchive());
-    processor->editorWidth = 1900;
+    processor->editorWidth = 760; // small and quick: traces do not depend on the size
     editor = makeEditor();
     editor->onDraw = [this] (const Editor::DrawTrace& t) { traces.push_back (t); };
 }
@@ -102,13 +102,19 @@ const Editor::DrawTrace* PanelRig::traceOf (const juce::String& name, int occurr
     return nullptr;
 }
 
-juce::String PanelRig::textAt (juce::Point<float> canvasCentre) const
+const Editor::DrawTrace* PanelRig::textTraceAt (juce::Point<float> canvasCentre) const
 {
     const auto pixels = canvasCentre * editor->canvasScale();
     for (const auto& t : traces)
         if (t.operation == "drawValue" && t.rect.getCentre().getDistanceFrom (pixels) < 1.0f)
-            return t.text;
-    return {};
+            return &t;
+    return nullptr;
+}
+
+juce::String PanelRig::textAt (juce::Point<float> canvasCentre) const
+{
+    const auto* t = textTraceAt (canvasCentre);
+    return t != nullptr ? t->text : juce::String();
 }
 
 int countDisagreeingPixels (const juce::Image& a, const juce::Image& b, int tolerance)

@@ -47,7 +47,9 @@ protected:
     // The first trace of a sprite, null when it was not drawn.
     const Editor::DrawTrace* traceOf (const juce::String& name, int occurrence = 0) const;
 
-    // The text drawn whose ink is centred on a canvas point (within 1 px), empty when none.
+    // The text drawn whose ink is centred on a canvas point (within 1 px):
+    // its trace (null when none) and its text (empty when none).
+    const Editor::DrawTrace* textTraceAt (juce::Point<float> canvasCentre) const;
     juce::String textAt (juce::Point<float> canvasCentre) const;
 
     std::vector<Editor::DrawTrace> traces;
