@@ -62,7 +62,7 @@ TEST (AppScreenshot, WindowShowsThePanelAsPaintedHeadless)
 
     const auto offset = bestOffset (screen, snapshot);
     const auto shown = screen.getClippedImage (snapshot.getBounds() + offset).convertedToFormat (juce::Image::RGB);
-    const int disagreeing = countDisagreeingPixels (shown, snapshot.convertedToFormat (juce::Image::RGB), 8);
+    const int disagreeing = countDisagreeingPixels (snapshot.convertedToFormat (juce::Image::RGB), shown, 8);
     std::cout << "panel found at " << offset.toString() << ", " << disagreeing << " pixels differ" << std::endl;
     EXPECT_LE (disagreeing, snapshot.getWidth() * snapshot.getHeight() / 1000)
         << disagreeing << " pixels differ, panel found at " << offset.toString();

@@ -117,47 +117,41 @@ juce::String PanelRig::textAt (juce::Point<float> canvasCentre) const
     return t != nullptr ? t->text : juce::String();
 }
 
-int countDisagreeingPixels (const juce::Image& a, const juce::Image& b, int tolerance)
+int countDisagreeingPixels (const juce::Image& reference, const juce::Image& paint, int tolerance,
+                            std::vector<juce::Point<int>>* where)
 {
-    if (a.getBounds() != b.getBounds())
-        return a.getWidth() * a.getHeight();
+    if (reference.getBounds() != paint.getBounds())
+        return reference.getWidth() * reference.getHeight();
 
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-    // Whether pixel (x, y) of `one` lies inside the range of the 3 x 3
-    // neighbourhood around it in `other`.
-    const auto inside =
-        [tolerance] (const juce::Image::BitmapData& one, const juce::Image::BitmapData& other, int x, int y)
+    const auto ref = reference.convertedToFormat (juce::Image::RGB),
+               candidate = paint.convertedToFormat (juce::Image::RGB);
+    const juce::Image::BitmapData r (ref, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData p (candidate, juce::Image::BitmapData::readOnly);
+    const auto near = [tolerance] (const juce::uint8* a, const juce::uint8* b)
     {
-        const auto c = one.getPixelColour (x, y);
-        const int channels[3] = { c.getRed(), c.getGreen(), c.getBlue() };
-        int lo[3] = { 255, 255, 255 }, hi[3] = { 0, 0, 0 };
-        for (int ny = juce::jmax (0, y - 1); ny <= juce::jmin (other.height - 1, y + 1); ++ny)
-            for (int nx = juce::jmax (0, x - 1); nx <= juce::jmin (other.width - 1, x + 1); ++nx)
-            {
-                const auto n = other.getPixelColour (nx, ny);
-                const int v[3] = { n.getRed(), n.getGreen(), n.getBlue() };
-                for (int k = 0; k < 3; ++k)
-                {
-                    lo[k] = juce::jmin (lo[k], v[k]);
-                    hi[k] = juce::jmax (hi[k], v[k]);
-                }
-            }
-        for (int k = 0; k < 3; ++k)
-            if (channels[k] < lo[k] - tolerance || channels[k] > hi[k] + tolerance)
-                return false;
-        return true;
+        return std::abs (a[0] - b[0]) <= tolerance && std::abs (a[1] - b[1]) <= tolerance
+               && std::abs (a[2] - b[2]) <= tolerance;
     };
 
     int disagreeing = 0;
-    for (int y = 0; y < da.height; ++y)
-        for (int x = 0; x < da.width; ++x)
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x)
         {
-            if (da.getPixelColour (x, y) == db.getPixelColour (x, y))
+            const juce::uint8* centre = r.getPixelPointer (x, y);
+            if (near (p.getPixelPointer (x, y), centre))
                 continue;
-            if (! inside (da, db, x, y) || ! inside (db, da, x, y))
+
+            // Counts only where the reference has no edge within a pixel.
+            bool flat = true;
+            for (int ny = juce::jmax (0, y - 1); flat && ny <= juce::jmin (r.height - 1, y + 1); ++ny)
+                for (int nx = juce::jmax (0, x - 1); flat && nx <= juce::jmin (r.width - 1, x + 1); ++nx)
+                    flat = near (r.getPixelPointer (nx, ny), centre);
+            if (flat)
+            {
                 ++disagreeing;
+                if (where != nullptr)
+                    where->push_back ({ x, y });
+            }
         }
     return disagreeing;
 }

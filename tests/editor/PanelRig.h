@@ -55,9 +55,14 @@ protected:
     std::vector<Editor::DrawTrace> traces;
 };
 
-// The pixels of two paints of one size agree when each pixel of either lies,
-// per channel and within `tolerance`, inside the range its 3 x 3
-// neighbourhood spans in the other (a shift of up to 1 device pixel). Returns
-// the number of pixels that do not.
-int countDisagreeingPixels (const juce::Image& a, const juce::Image& b, int tolerance);
+// A paint agrees with a reference within 1 device pixel when, wherever the
+// reference is flat over a 3 x 3 neighbourhood (no edge within 1 pixel), the
+// paint matches it there within `tolerance` per channel. Edges may move by up
+// to a pixel and blend differently (a picture stretched to a fractional
+// rectangle also leaves faint seams where it meets a neighbour of its own
+// colour); a sprite moved further, missing, or drawn in another colour or
+// opacity does not agree. Returns the number of pixels that disagree (and
+// where, when asked).
+int countDisagreeingPixels (const juce::Image& reference, const juce::Image& paint, int tolerance,
+                            std::vector<juce::Point<int>>* where = nullptr);
 } // namespace editortest

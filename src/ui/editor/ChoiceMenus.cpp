@@ -49,8 +49,15 @@ void OrviksynthAudioProcessorEditor::showChoiceMenu (const juce::String& paramId
         return;
     }
 
-    // With the editor as its target component the menu goes away with the
-    // editor; a menu tied only to a screen area would stay open.
+    // The destructor dismisses the menus still open: JUCE leaves a menu up
+    // when the component it was shown for goes away.
+    ++choiceMenusOpen;
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (screenArea),
-                        std::move (onResult));
+                        [editor = juce::Component::SafePointer<OrviksynthAudioProcessorEditor> (this),
+                         onResult = std::move (onResult)] (int result)
+                        {
+                            if (editor != nullptr)
+                                --editor->choiceMenusOpen;
+                            onResult (result);
+                        });
 }

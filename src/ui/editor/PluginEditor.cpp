@@ -60,6 +60,11 @@ OrviksynthAudioProcessorEditor::OrviksynthAudioProcessorEditor (OrviksynthAudioP
 
 OrviksynthAudioProcessorEditor::~OrviksynthAudioProcessorEditor()
 {
+    // A menu shown for this editor would stay up without it (its result then
+    // finds no editor and does nothing).
+    if (choiceMenusOpen > 0)
+        juce::PopupMenu::dismissAllActiveMenus();
+
     // Attachments first, while every slider exists; then no slider may refer
     // to the look-and-feel, which is destroyed before them.
     attachments.clear();

@@ -168,6 +168,9 @@ public:
     // result handler) instead of onto the screen.
     std::function<void (const juce::PopupMenu&, juce::Rectangle<int>, std::function<void (int)>)> onChoiceMenu;
 
+    // Choice menus on the screen that have not closed yet.
+    int choiceMenusOpen = 0;
+
     //==============================================================================
     // Members in declaration order.
     juce::String pbDragParam;
