@@ -74,6 +74,20 @@ BENCHMARK (Panel_FullPaint)
     ->Args ({ 2, 1 })
     ->Unit (benchmark::kMillisecond);
 
+// For comparison only: the exact reference paint of the tests (every picture
+// stretched into its exact rectangle, nothing skipped, and each indicator's
+// whole picture rebuilt for every draw), showcase state.
+void Panel_ExactReferencePaint (benchmark::State& state)
+{
+    if (! haveSprites (state))
+        return;
+    PanelBench bench ((float) state.range (0), true);
+    bench.editor->exactPaint = true;
+    for (auto _ : state)
+        bench.paint ({});
+}
+BENCHMARK (Panel_ExactReferencePaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+
 // What the timer marks every tick while audio plays.
 void Panel_MeterRepaint (benchmark::State& state)
 {
