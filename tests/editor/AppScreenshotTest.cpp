@@ -52,13 +52,9 @@ TEST (AppScreenshot, WindowShowsThePanelAsPaintedHeadless)
     const auto screen = juce::ImageFileFormat::loadFrom (juce::File (path));
     ASSERT_TRUE (screen.isValid()) << path;
 
-    juce::ScopedJuceInitialiser_GUI gui;
-    zelv::test::ScopedTemporaryHome home;
-    OrviksynthAudioProcessor processor;
     // The app sized its window from the screen (the whole screen under Xvfb).
-    processor.editorWidth = zelv::geometry::initialSize (0, screen.getBounds()).x;
-    Editor editor (processor);
-    const auto snapshot = editor.createComponentSnapshot (editor.getLocalBounds());
+    ShippedEditor shipped (zelv::geometry::initialSize (0, screen.getBounds()).x);
+    const auto snapshot = shipped.editor->createComponentSnapshot (shipped.editor->getLocalBounds());
 
     const auto offset = bestOffset (screen, snapshot);
     const auto shown = screen.getClippedImage (snapshot.getBounds() + offset).convertedToFormat (juce::Image::RGB);

@@ -1,4 +1,4 @@
-#include "editor/EditorRig.h"
+#include "editor/OnScreenRig.h"
 #include "ui/editor/ChoiceMenus.h"
 #include "ui/editor/EditorGeometry.h"
 
@@ -169,36 +169,9 @@ TEST_F (ChoiceMenu, AResultAfterTheEditorHasGoneDoesNothing)
 
 namespace
 {
-// A real menu on the test display (Xvfb under ./test.sh); skipped without one.
-class ChoiceMenuOnScreen : public EditorRig
+class ChoiceMenuOnScreen : public OnScreenRig
 {
 protected:
-    void SetUp() override
-    {
-        // Without an application object JUCE installs no X error handler.
-        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-        EditorRig::SetUp();
-        if (Editor::primaryUserArea() == std::nullopt)
-            GTEST_SKIP() << "no display";
-    }
-
-    void TearDown() override
-    {
-        EditorRig::TearDown();
-        juce::JUCEApplicationBase::createInstance = nullptr;
-    }
-
-    // Runs the message loop until `done` holds or a second has passed.
-    static bool pumpUntil (const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 100 && ! done(); ++i)
-        {
-            pumpMessages();
-            juce::Thread::sleep (10);
-        }
-        return done();
-    }
-
     static int modalCount() { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
 };
 } // namespace

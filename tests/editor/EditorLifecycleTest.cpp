@@ -1,28 +1,11 @@
-#include "editor/EditorRig.h"
+#include "editor/OnScreenRig.h"
 
 using namespace editortest;
 
 namespace
 {
-// Windows on the test display (Xvfb under ./test.sh); skipped without one.
-class EditorLifecycle : public EditorRig
+class EditorLifecycle : public OnScreenRig
 {
-protected:
-    void SetUp() override
-    {
-        // Without an application object JUCE installs no X error handler and
-        // the first X error would end the process.
-        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-        EditorRig::SetUp();
-        if (Editor::primaryUserArea() == std::nullopt)
-            GTEST_SKIP() << "no display";
-    }
-
-    void TearDown() override
-    {
-        EditorRig::TearDown();
-        juce::JUCEApplicationBase::createInstance = nullptr;
-    }
 };
 } // namespace
 

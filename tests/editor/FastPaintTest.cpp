@@ -83,13 +83,9 @@ TEST (FastPaintOnShippedSprites, AgreesWithTheExactPaintButForFineDetail)
     if (zelv::resources::spriteArchive().isEmpty())
         GTEST_SKIP() << "the application has no sprite archive";
 
-    juce::ScopedJuceInitialiser_GUI gui;
-    zelv::test::ScopedTemporaryHome home;
-    OrviksynthAudioProcessor processor;
-    processor.editorWidth = 1900;
-    Editor editor (processor);
-    editor.stopTimer();
-    applyShowcase (processor, editor);
+    ShippedEditor shipped (1900);
+    auto& editor = *shipped.editor;
+    applyShowcase (shipped.processor, editor);
 
     const auto fast = editor.createComponentSnapshot (editor.getLocalBounds());
     editor.exactPaint = true;

@@ -12,11 +12,9 @@ TEST (PanelPicture, ShippedPanelToPng)
     if (folder.isEmpty() || zelv::resources::spriteArchive().isEmpty())
         GTEST_SKIP() << "set ZELVARON_PANEL_PNG_DIR to render";
 
-    juce::ScopedJuceInitialiser_GUI gui;
-    zelv::test::ScopedTemporaryHome home;
-    OrviksynthAudioProcessor processor;
-    processor.editorWidth = 1900;
-    Editor editor (processor);
+    ShippedEditor shipped (1900);
+    auto& editor = *shipped.editor;
+    auto& processor = shipped.processor;
 
     const auto save = [&] (const char* name)
     {

@@ -45,6 +45,13 @@ const juce::MemoryBlock& panelArchive()
     return archive;
 }
 
+ShippedEditor::ShippedEditor (int width)
+{
+    processor.editorWidth = width;
+    editor = std::make_unique<Editor> (processor);
+    editor->stopTimer();
+}
+
 void PanelRig::SetUp()
 {
     EditorRig::SetUp();

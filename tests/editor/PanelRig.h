@@ -25,6 +25,18 @@ const std::vector<LayoutRow>& shippedLayout();
 // plus the eight flash labels at their areas, and the real font; built once.
 const juce::MemoryBlock& panelArchive();
 
+// An editor on the shipped sprites (the real store: 1.5 s to build) over a
+// fresh processor with a temporary HOME, its timer stopped.
+struct ShippedEditor
+{
+    explicit ShippedEditor (int width);
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    zelv::test::ScopedTemporaryHome home;
+    OrviksynthAudioProcessor processor;
+    std::unique_ptr<Editor> editor;
+};
+
 class PanelRig : public EditorRig
 {
 protected:

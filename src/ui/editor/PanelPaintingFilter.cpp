@@ -1,30 +1,11 @@
 #include "ui/editor/EditorTables.h"
+#include "ui/editor/PanelTables.h"
 #include "ui/editor/PanelTexts.h"
 #include "ui/editor/PluginEditor.h"
 
 // The upper right block: voice-mode buttons, unison and master knobs, the
 // filter with its type and slope buttons and envelope, hard sync.
 using namespace zelv;
-
-namespace
-{
-struct Indicator
-{
-    const char* sprite;
-    const char* param;
-};
-
-// Indicators follow the normalised value, so skewed ranges turn as the slider moves.
-constexpr Indicator filterIndicators[] = {
-    { "unison_voice_tacca", "unison_voices" },   { "unison_detune_tacca", "unison_detune" },
-    { "unison_spread_tacca", "unison_spread" },  { "master_velocity_tacca", "velocity_sens" },
-    { "master_tune_tacca", "master_tune" },      { "master_octave_tacca", "master_octave" },
-    { "filter_cutoff_tacca", "filter_cutoff" },  { "filter_resonance_tacca", "filter_resonance" },
-    { "filter_env_tacca", "filter_env_amount" }, { "filter_kf_tacca", "filter_keyfollow" },
-    { "filter_A_tacca", "filter_attack" },       { "filter_D_tacca", "filter_decay" },
-    { "filter_S_tacca", "filter_sustain" },      { "filter_R_tacca", "filter_release" },
-};
-} // namespace
 
 void OrviksynthAudioProcessorEditor::paintFilter (juce::Graphics& g)
 {
@@ -44,7 +25,8 @@ void OrviksynthAudioProcessorEditor::paintFilter (juce::Graphics& g)
                 drawSpriteFaded (g, juce::String ("voice_") + b.name + "_BRIGHT", 0.0f, 0.0f, voiceModeFlash);
         }
 
-    for (const auto& k : filterIndicators)
+    // Indicators follow the normalised value, so skewed ranges turn as the slider moves.
+    for (const auto& k : filterBlockIndicators)
         drawTacca (g, k.sprite, normalisedValue (k.param), 0.0f, 135.0f);
 
     // Both slope buttons show their own slope; only the active type's is lit.
