@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Starts the built app on the current X display, waits for its window,
-# takes a screenshot, closes the window and expects a clean exit.
+# Starts the built app on the current X display, waits for its window to show
+# the panel, takes a screenshot, closes the window and expects a clean exit.
+# Given the test program too, it checks that the screenshot shows the panel
+# as the editor paints it headless at the same size.
 set -uo pipefail
 app="$1"
 shots="$2"
+tests="${3:-}"
 mkdir -p "$shots"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
@@ -14,9 +17,26 @@ pid=$!
 source "$(dirname "${BASH_SOURCE[0]}")/app-window.sh"
 if ! wait_for_window "$pid"; then cat "$shots/app-output.txt"; kill -9 "$pid" 2>/dev/null; exit 1; fi
 
-sleep 2
-if ! kill -0 "$pid" 2>/dev/null; then echo "app died after showing its window"; exit 1; fi
-import -window root "$shots/app-window.png" 2>/dev/null || true
+# The first paint builds the sprite cache; on a busy machine that takes a
+# while. Wait until two screenshots half a second apart agree and the screen
+# is no longer black.
+shot="$shots/app-window.png"
+previous="$shots/app-window-previous.png"
+settled=""
+for _ in $(seq 1 60); do
+    sleep 0.5
+    if ! kill -0 "$pid" 2>/dev/null; then echo "app died after showing its window"; exit 1; fi
+    import -window root "$shot" 2>/dev/null || continue
+    brightness="$(convert "$shot" -format '%[fx:mean]' info: 2>/dev/null || echo 0)"
+    if [ -f "$previous" ] && awk "BEGIN { exit !($brightness > 0.02) }" \
+        && [ "$(compare -metric AE "$shot" "$previous" null: 2>&1)" = "0" ]; then
+        settled=yes
+        break
+    fi
+    cp "$shot" "$previous"
+done
+rm -f "$previous"
+if [ -z "$settled" ]; then echo "the window never showed a steady picture"; kill -9 "$pid"; exit 1; fi
 
 # Ask the app to quit: JUCE turns SIGINT into an orderly quit (the same path
 # as the window's close button: state saved, window and processor destroyed).
@@ -28,4 +48,8 @@ done
 if kill -0 "$pid" 2>/dev/null; then echo "app did not exit"; kill -9 "$pid"; exit 1; fi
 wait "$pid"; rc=$?
 if [ "$rc" -ne 0 ]; then echo "app exited with $rc"; cat "$shots/app-output.txt"; exit 1; fi
-echo "app window shown, screenshot in $shots/app-window.png, clean exit"
+echo "app window shown, screenshot in $shot, clean exit"
+
+if [ -n "$tests" ]; then
+    ZELVARON_APP_SCREENSHOT="$shot" "$tests" --gtest_filter='AppScreenshot.*' || exit 1
+fi

@@ -7,18 +7,14 @@
 #include "ui/assets/Assets.h"
 #include "ui/assets/DerivedSprites.h"
 
+#include "BenchEnvironment.h"
+
 #include <benchmark/benchmark.h>
 
 #include <set>
 
 namespace
 {
-juce::ScopedJuceInitialiser_GUI& gui()
-{
-    static juce::ScopedJuceInitialiser_GUI initialiser;
-    return initialiser;
-}
-
 struct Archive
 {
     const void* data;
@@ -27,7 +23,7 @@ struct Archive
 
 bool archiveFor (const benchmark::State&, Archive& archive)
 {
-    gui();
+    bench::ensureEnvironment();
     const auto shipped = zelv::resources::spriteArchive();
     archive = { shipped.data, shipped.size };
     return ! shipped.isEmpty();

@@ -8,21 +8,17 @@
 #include "ui/assets/ScaledSprites.h"
 #include "ui/editor/PluginEditor.h"
 
+#include "BenchEnvironment.h"
+
 #include <benchmark/benchmark.h>
 
 #include <optional>
 
 namespace
 {
-juce::ScopedJuceInitialiser_GUI& gui()
-{
-    static juce::ScopedJuceInitialiser_GUI initialiser;
-    return initialiser;
-}
-
 void Editor_RebuildScaledCache (benchmark::State& state)
 {
-    gui();
+    bench::ensureEnvironment();
     if (zelv::resources::spriteArchive().isEmpty())
     {
         state.SkipWithError ("the application has no sprite archive yet");
@@ -44,7 +40,7 @@ BENCHMARK (Editor_RebuildScaledCache)->Arg (1)->Arg (2)->Unit (benchmark::kMilli
 
 void Editor_ConstructWithStoreAndFirstCache (benchmark::State& state)
 {
-    gui();
+    bench::ensureEnvironment();
     if (zelv::resources::spriteArchive().isEmpty())
     {
         state.SkipWithError ("the application has no sprite archive yet");

@@ -10,44 +10,17 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <memory>
 #include <vector>
 
+#include "BenchEnvironment.h"
 #include "processor/PluginProcessor.h"
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-std::string benchHome;
-
-// JUCE's message manager for the parameter store, and a throw-away HOME so
-// the preset library never touches a real user folder. JUCE is never shut
-// down: its own statics are gone by the time exit handlers run.
-void ensureEnvironment()
-{
-    static const bool ready = []
-    {
-        new juce::ScopedJuceInitialiser_GUI();
-        const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getNonexistentChildFile ("zelvaron-bench-home", {}, false);
-        home.createDirectory();
-        benchHome = home.getFullPathName().toStdString();
-        ::setenv ("HOME", benchHome.c_str(), 1);
-        std::atexit (
-            []
-            {
-                std::error_code ignored;
-                std::filesystem::remove_all (benchHome, ignored);
-            });
-        return true;
-    }();
-    (void) ready;
-}
 
 struct Setting
 {
@@ -128,7 +101,7 @@ bool quickMode() { return std::getenv ("ZELVARON_BENCH_QUICK") != nullptr; }
 
 void runScenario (benchmark::State& state, const Scenario& scenario, bool hq)
 {
-    ensureEnvironment();
+    bench::ensureEnvironment();
     auto processor = std::make_unique<OrviksynthAudioProcessor>();
     for (auto* p : processor->getParameters())
         p->setValueNotifyingHost (p->getDefaultValue());

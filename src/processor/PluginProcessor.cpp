@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "ui/editor/PluginEditor.h"
 
 namespace
 {
@@ -129,9 +130,5 @@ bool OrviksynthAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
 
 juce::AudioProcessorEditor* OrviksynthAudioProcessor::createEditor()
 {
-    // JUCE's generic editor until the sprite-drawn panel paints itself; the
-    // window never opens blank meanwhile.
-    auto* editor = new juce::GenericAudioProcessorEditor (*this);
-    editor->setSize (900, 700);
-    return editor;
+    return new OrviksynthAudioProcessorEditor (*this);
 }

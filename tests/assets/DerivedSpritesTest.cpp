@@ -503,4 +503,34 @@ TEST_F (DerivedSprites, GlowOfAPictureWithoutAlphaIsNotEmpty)
     }
     EXPECT_FALSE (zelv::makeGlowPicture ({}).isValid());
 }
+
+TEST_F (DerivedSprites, GlowMatchesTheSquareKernelOfJuce)
+{
+    // Two passes give the square kernel's pixels within rounding, edges included.
+    juce::Random random (7);
+    for (const int height : { 20, 69, 120, 200 })
+    {
+        SCOPED_TRACE (height);
+        juce::Image source (juce::Image::ARGB, 90, height, true);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < 90; ++x)
+                if (random.nextInt (3) != 0)
+                    source.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt()));
+
+        const int k = zelv::glowKernelSize (height);
+        juce::ImageConvolutionKernel kernel (k);
+        kernel.createGaussianBlur ((float) k / 3.0f);
+        juce::Image expected (juce::Image::ARGB, 90, height, true);
+        kernel.applyToImage (expected, source, expected.getBounds());
+
+        const juce::Image glow = zelv::makeGlowPicture (source);
+        const juce::Image::BitmapData a (glow, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (expected, juce::Image::BitmapData::readOnly);
+        int worst = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < 90 * 4; ++x)
+                worst = juce::jmax (worst, std::abs ((int) a.getLinePointer (y)[x] - (int) b.getLinePointer (y)[x]));
+        EXPECT_LE (worst, 1);
+    }
+}
 } // namespace

@@ -17,6 +17,18 @@ protected:
         editor->onStandIn = [this] (const juce::String& call) { standIns.add (call); };
         editor->openMenu = [this] (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)>)
         { standIns.add ("openMenu"); };
+        editor->onChoiceMenu =
+            [this] (const juce::PopupMenu&, juce::Rectangle<int> area, std::function<void (int)> done)
+        {
+            standIns.add ("showChoiceMenu " + area.toString());
+            menuResult = std::move (done);
+        };
+    }
+
+    // What the choice menu shows for a canvas box at this editor's size.
+    juce::String menuCallFor (juce::Rectangle<float> box) const
+    {
+        return "showChoiceMenu " + zelv::geometry::enclosingPixels (box, editor->canvasScale()).toString();
     }
 
     int firstZoneAt (juce::Point<float> p) const
@@ -39,6 +51,7 @@ protected:
     }
 
     juce::StringArray standIns;
+    std::function<void (int)> menuResult;
 };
 
 enum class Kind
@@ -260,7 +273,11 @@ TEST_F (ControlTables, EveryZoneDoesItsOneThing)
                 EXPECT_EQ (param (row.id), before + (float) row.value);
                 break;
             case Kind::menu:
-                EXPECT_TRUE (standIns.size() == 1 && standIns[0].startsWith ("showChoiceMenu " + row.id + " "));
+                // The menu shown is this parameter's: its first item sets choice 0.
+                ASSERT_TRUE (standIns.size() == 1 && standIns[0].startsWith ("showChoiceMenu "));
+                menuResult (1);
+                EXPECT_EQ (param (row.id), 0.0f);
+                EXPECT_EQ (gesturesOn (row.id), 1);
                 break;
             case Kind::presetStep:
                 EXPECT_EQ (processor->currentPresetName, nextName);
@@ -281,7 +298,7 @@ TEST_F (ControlTables, EveryZoneDoesItsOneThing)
     // The menus open anchored at their zone.
     standIns.clear();
     clickCanvas ({ 4675, 3158 });
-    EXPECT_EQ (standIns, juce::StringArray ("showChoiceMenu fx_delay_note 4610 3129 130 58"));
+    EXPECT_EQ (standIns, juce::StringArray (menuCallFor ({ 4610, 3129, 130, 58 })));
     // Not synced: the delay note box does nothing.
     setParamValue ("fx_delay_sync", 0.0f);
     standIns.clear();

@@ -168,6 +168,7 @@ ShippedEditor::ShippedEditor (int width)
 {
     processor.editorWidth = width;
     editor = std::make_unique<Editor> (processor);
+    editor->stopTimer();
 }
 
 void EditorOnDisplay::SetUp()
@@ -185,5 +186,15 @@ void EditorOnDisplay::TearDown()
 {
     EditorRig::TearDown();
     juce::JUCEApplicationBase::createInstance = nullptr;
+}
+
+bool EditorOnDisplay::pumpUntil (const std::function<bool()>& done)
+{
+    for (int i = 0; i < 100 && ! done(); ++i)
+    {
+        pumpMessages();
+        juce::Thread::sleep (10);
+    }
+    return done();
 }
 } // namespace editortest

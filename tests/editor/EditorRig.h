@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // An editor on a real processor, drawing from a small fingerprint archive:
 // one solid colour per sprite, indicators with a white mark at the top centre.
 // Mouse events are synthetic and go straight to the handlers; nothing here
@@ -98,7 +100,9 @@ protected:
 juce::File pictureTarget (const char* variable);
 void writePng (const juce::Image& image, const juce::File& file);
 
-// An editor `width` pixels wide on the shipped sprites (not the fingerprint archive).
+// An editor `width` pixels wide on the shipped sprites (not the fingerprint archive;
+// the real store takes 1.5 s to build), its timer stopped, over a fresh processor
+// with a temporary HOME.
 struct ShippedEditor
 {
     explicit ShippedEditor (int width);
@@ -116,5 +120,8 @@ class EditorOnDisplay : public EditorRig
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Runs the message loop until `done` holds or a second has passed.
+    static bool pumpUntil (const std::function<bool()>& done);
 };
 } // namespace editortest

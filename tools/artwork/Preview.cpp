@@ -3,6 +3,7 @@
 #include "parameters/ParameterHost.h"
 #include "ui/assets/Assets.h"
 #include "ui/assets/SpriteTables.h"
+#include "ui/editor/PanelTables.h"
 
 #include <cmath>
 #include <map>
@@ -390,17 +391,8 @@ private:
         for (auto& b : buttons)
             if (b.second == vm)
                 sprite (juce::String ("voice_") + b.first + "_ON");
-        const std::pair<const char*, const char*> taccas[] {
-            { "unison_voice_tacca", "unison_voices" },   { "unison_detune_tacca", "unison_detune" },
-            { "unison_spread_tacca", "unison_spread" },  { "master_velocity_tacca", "velocity_sens" },
-            { "master_tune_tacca", "master_tune" },      { "master_octave_tacca", "master_octave" },
-            { "filter_cutoff_tacca", "filter_cutoff" },  { "filter_resonance_tacca", "filter_resonance" },
-            { "filter_env_tacca", "filter_env_amount" }, { "filter_kf_tacca", "filter_keyfollow" },
-            { "filter_A_tacca", "filter_attack" },       { "filter_D_tacca", "filter_decay" },
-            { "filter_S_tacca", "filter_sustain" },      { "filter_R_tacca", "filter_release" }
-        };
-        for (auto& t : taccas)
-            tacca (t.first, norm (t.second), 0, 135);
+        for (const auto& t : zelv::filterBlockIndicators)
+            tacca (t.sprite, norm (t.param), 0, 135);
         const bool hp = integer ("filter_type") == 1;
         sprite (hp ? "filtro_HP_ON" : "filtro_LP_ON");
         const juce::String hpSlope = integer ("filter_slope_hp") == 1 ? "24" : "12";

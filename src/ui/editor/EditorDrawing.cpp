@@ -1,5 +1,6 @@
 #include "ui/assets/PixelRounding.h"
 #include "ui/assets/SpriteGlow.h"
+#include "ui/assets/SpriteTables.h"
 #include "ui/editor/PluginEditor.h"
 
 #include <cmath>
@@ -29,6 +30,12 @@ juce::Colour whiteWithAlpha (float alpha) noexcept
 float physicalScaleOf (juce::Graphics& g) { return g.getInternalContext().getPhysicalPixelScaleFactor(); }
 } // namespace
 
+bool OrviksynthAudioProcessorEditor::missesClip (juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    // The exact reference paint draws everything, as the fast one must match it.
+    return ! exactPaint && ! g.clipRegionIntersects (area.getSmallestIntegerContainer());
+}
+
 //==============================================================================
 void OrviksynthAudioProcessorEditor::rebuildScaledCache (float scale)
 {
@@ -39,6 +46,28 @@ void OrviksynthAudioProcessorEditor::rebuildScaledCache (float scale)
 
     scaledCache = buildScaledCache (assets->sprites, scale);
     scaledCacheScale = scale;
+
+    // The glowing sprites are blurred now, once per size, rather than inside
+    // the first paint that lights them.
+    for (const auto& name : glowingSprites())
+        if (const auto cached = scaledCache.find (name); cached != scaledCache.end() && cached->second.image.isValid())
+        {
+            auto& glow = glowCache[name];
+            if (glow.getBounds() != cached->second.image.getBounds())
+                glow = makeGlowPicture (cached->second.image);
+        }
+}
+
+const juce::StringArray& OrviksynthAudioProcessorEditor::glowingSprites()
+{
+    static const juce::StringArray names = []
+    {
+        juce::StringArray all { "master_scritta", "osc_scritte" };
+        for (const auto& label : flashLabels)
+            all.add (label.name);
+        return all;
+    }();
+    return names;
 }
 
 void OrviksynthAudioProcessorEditor::updateWantedScale (float physicalPixelScale)
@@ -89,6 +118,15 @@ OrviksynthAudioProcessorEditor::PictureChoice
         choice.box = cached->second.box;
         choice.size = cached->second.size;
         choice.fromCache = true;
+
+        if (exactPaint && choice.image.isValid() && choice.box != juce::Rectangle<int> (choice.size.x, choice.size.y))
+        {
+            // The reference draws the whole display-size picture, not its ink.
+            juce::Image whole (choice.image.getFormat(), choice.size.x, choice.size.y, true);
+            juce::Graphics (whole).drawImageAt (choice.image, choice.box.getX(), choice.box.getY());
+            choice.image = whole;
+            choice.box = whole.getBounds();
+        }
     }
     else
     {
@@ -110,7 +148,7 @@ void OrviksynthAudioProcessorEditor::placePicture (juce::Graphics& g, const Pict
                                         (float) choice.box.getWidth() * sx, (float) choice.box.getHeight() * sy };
 
     const float p = physicalScaleOf (g);
-    if (choice.fromCache && p > 0.0f && std::abs (scaledCacheScale - p * canvasScale()) <= 0.0001f)
+    if (! exactPaint && choice.fromCache && p > 0.0f && std::abs (scaledCacheScale - p * canvasScale()) <= 0.0001f)
     {
         const auto origin =
             juce::Point<float> ((float) roundHalfEven (part.getX() * p), (float) roundHalfEven (part.getY() * p));
@@ -144,7 +182,7 @@ void OrviksynthAudioProcessorEditor::drawUnturned (juce::Graphics& g, const char
     const auto& s = *choice.sprite;
     const auto origin = atCentre ? topLeft - juce::Point<float> (s.w, s.h) / 2.0f : topLeft;
     const juce::Rectangle<float> rect { origin.x * c, origin.y * c, s.w * c, s.h * c };
-    if (! isFinite (rect))
+    if (! isFinite (rect) || missesClip (g, rect))
         return;
 
     trace (operation, name, rect, 0.0f, spriteAlpha, {});
@@ -187,13 +225,16 @@ void OrviksynthAudioProcessorEditor::drawTacca (juce::Graphics& g, const juce::S
     if (! isFinite (rect))
         return;
 
-    trace ("drawTacca", name, rect, degrees, spriteAlpha, {});
     const auto transform =
         juce::AffineTransform::translation ((float) choice.box.getX() - (float) choice.size.x / 2.0f,
                                             (float) choice.box.getY() - (float) choice.size.y / 2.0f)
             .scaled (rect.getWidth() / (float) choice.size.x, rect.getHeight() / (float) choice.size.y)
             .rotated (juce::degreesToRadians (degrees))
             .translated (rect.getCentre());
+    if (missesClip (g, choice.image.getBounds().toFloat().transformedBy (transform)))
+        return;
+
+    trace ("drawTacca", name, rect, degrees, spriteAlpha, {});
     g.drawImageTransformed (choice.image, transform);
 }
 
@@ -204,15 +245,15 @@ void OrviksynthAudioProcessorEditor::drawSpriteGlow (juce::Graphics& g, const ju
     if (choice.sprite == nullptr || ! choice.image.isValid())
         return;
 
-    auto& glow = glowCache[name];
-    if (! glow.isValid() || glow.getWidth() != choice.image.getWidth() || glow.getHeight() != choice.image.getHeight())
-        glow = makeGlowPicture (choice.image);
-
     const float c = canvasScale();
     const auto& s = *choice.sprite;
     const juce::Rectangle<float> rect { s.x * c, (s.y + dy) * c, s.w * c, s.h * c };
-    if (! isFinite (rect))
+    if (! isFinite (rect) || missesClip (g, rect))
         return;
+
+    auto& glow = glowCache[name];
+    if (! glow.isValid() || glow.getWidth() != choice.image.getWidth() || glow.getHeight() != choice.image.getHeight())
+        glow = makeGlowPicture (choice.image);
 
     // The blur, then a white silhouette of the sprite over it.
     const auto glowColour = whiteWithAlpha (0.9f * intensity);
@@ -232,6 +273,17 @@ void OrviksynthAudioProcessorEditor::drawValue (juce::Graphics& g, const juce::S
     if (assets->typeface == nullptr || text.isEmpty() || ! std::isfinite (height))
         return;
 
+    const float c = canvasScale();
+    if (maxWidth > 0.0f)
+    {
+        // The ink is never wider than maxWidth and, in this font, never taller
+        // than the font height: no layout for a text that cannot reach the clip.
+        const juce::Rectangle<float> reach { (centre.x - maxWidth) * c, (centre.y - height) * c, 2.0f * maxWidth * c,
+                                             2.0f * height * c };
+        if (isFinite (reach) && missesClip (g, reach))
+            return;
+    }
+
     juce::GlyphArrangement glyphs;
     glyphs.addCurtailedLineOfText (juce::Font (assets->typeface).withHeight (height), text, 0.0f, 0.0f, 1.0e10f, false);
     juce::Path outline;
@@ -243,11 +295,10 @@ void OrviksynthAudioProcessorEditor::drawValue (juce::Graphics& g, const juce::S
         return;
 
     const float k = maxWidth > 0.0f && maxWidth < ink.getWidth() ? maxWidth / ink.getWidth() : 1.0f;
-    const float c = canvasScale();
     outline.applyTransform (
         juce::AffineTransform::translation (-ink.getCentre()).scaled (k * c).translated (centre.x * c, centre.y * c));
     const auto placed = outline.getBounds();
-    if (! isFinite (placed))
+    if (! isFinite (placed) || missesClip (g, placed))
         return;
 
     trace ("drawValue", {}, placed, 0.0f, colour.getFloatAlpha(), colour, text);

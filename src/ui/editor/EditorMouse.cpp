@@ -241,11 +241,3 @@ void OrviksynthAudioProcessorEditor::fadeInCredits()
     juce::Desktop::getInstance().getAnimator().animateComponent (&creditsOverlay, creditsOverlay.getBounds(), 1.0f, 220,
                                                                  false, 1.0, 1.0);
 }
-
-//==============================================================================
-// Stand-ins: each later issue replaces one body here.
-void OrviksynthAudioProcessorEditor::showChoiceMenu (const juce::String& paramId, juce::Rectangle<float> area)
-{
-    if (onStandIn)
-        onStandIn ("showChoiceMenu " + paramId + " " + area.toString());
-}

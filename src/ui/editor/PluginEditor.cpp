@@ -45,6 +45,8 @@ OrviksynthAudioProcessorEditor::OrviksynthAudioProcessorEditor (OrviksynthAudioP
     addChildComponent (valuePopup);
     addChildComponent (creditsOverlay);
 
+    // Every paint starts with an opaque fill: nothing behind needs painting.
+    setOpaque (true);
     setResizable (true, true);
     getConstrainer()->setFixedAspectRatio (geometry::aspectRatio());
     setResizeLimits (geometry::minWidth, geometry::minHeight, geometry::maxWidth, geometry::maxHeight);
@@ -59,6 +61,11 @@ OrviksynthAudioProcessorEditor::OrviksynthAudioProcessorEditor (OrviksynthAudioP
 
 OrviksynthAudioProcessorEditor::~OrviksynthAudioProcessorEditor()
 {
+    // A menu shown for this editor would stay up without it (its result then
+    // finds no editor and does nothing).
+    if (choiceMenusOpen > 0)
+        juce::PopupMenu::dismissAllActiveMenus();
+
     // Attachments first, while every slider exists; then no slider may refer
     // to the look-and-feel, which is destroyed before them.
     attachments.clear();
@@ -115,19 +122,6 @@ void OrviksynthAudioProcessorEditor::resized()
         if (font != presetLabel.getFont())
             presetLabel.setFont (font);
     }
-}
-
-void OrviksynthAudioProcessorEditor::paint (juce::Graphics& g)
-{
-    updateWantedScale (g.getInternalContext().getPhysicalPixelScaleFactor());
-    g.fillAll (juce::Colours::black);
-}
-
-void OrviksynthAudioProcessorEditor::timerCallback()
-{
-    // The animation steps come first once they land; the deferred cache
-    // rebuild is always the tick's last step.
-    rebuildCacheIfSettled();
 }
 
 //==============================================================================

@@ -12,6 +12,7 @@
 #include "ui/editor/ValuePopup.h"
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -145,6 +146,13 @@ public:
     void repaintAll() { repaintPixels (getLocalBounds()); }
     void repaintCanvasArea (juce::Rectangle<float> canvasArea, int margin);
 
+    // A sprite's canvas rectangle (empty when the store lacks it), a union
+    // that ignores empty rectangles, and the repaint of a sprite's rectangle
+    // moved down by dy (nothing for a missing sprite).
+    juce::Rectangle<float> spriteArea (const juce::String& name) const;
+    static juce::Rectangle<float> unionOfAreas (std::initializer_list<juce::Rectangle<float>> areas);
+    void repaintSpriteArea (const juce::String& name, float dy, int margin);
+
     //==============================================================================
     // Sprite drawing and the display-scale cache.
     void rebuildScaledCache (float scale);
@@ -156,6 +164,42 @@ public:
     void drawSpriteGlow (juce::Graphics& g, const juce::String& name, float dy, float intensity);
     void drawValue (juce::Graphics& g, const juce::String& text, juce::Point<float> centre, float height,
                     juce::Colour colour, float maxWidth);
+
+    // Test seam: the exact reference paint. Every sprite is stretched into its
+    // exact rectangle from its whole display-size picture (no snapped blits,
+    // no cropped indicators) and no draw is skipped outside the clip.
+    bool exactPaint = false;
+
+    // The sprites that glow; their blurs are made with each cache rebuild.
+    static const juce::StringArray& glowingSprites();
+
+    // drawSprite and drawTacca at an opacity, spriteAlpha back at 1 afterwards.
+    void drawSpriteFaded (juce::Graphics& g, const juce::String& name, float dx, float dy, float alpha);
+    void drawTaccaFaded (juce::Graphics& g, const juce::String& name, float value, float dy, float halfSweep,
+                         float alpha);
+
+    //==============================================================================
+    // Panel painting: paint draws the layers back to front and calls the three
+    // section painters at fixed points of that order.
+    void paintOscillators (juce::Graphics& g);
+    void paintFilter (juce::Graphics& g);
+    void paintLfoFx (juce::Graphics& g);
+    void paintMatrixRows (juce::Graphics& g);
+    void paintSubOscillator (juce::Graphics& g);
+    void paintMeters (juce::Graphics& g);
+    void paintFaderThumbs (juce::Graphics& g, std::initializer_list<const char*> thumbSprites, bool onlyShown);
+
+    //==============================================================================
+    // Choice menus (showChoiceMenu): what a menu does with its result r is
+    // set choice r - 1; nothing for 0 or once the editor has gone.
+    std::function<void (int)> choiceMenuResultHandler (const juce::String& paramId);
+
+    // Test seam: when set, a choice menu comes here (with its screen area and
+    // result handler) instead of onto the screen.
+    std::function<void (const juce::PopupMenu&, juce::Rectangle<int>, std::function<void (int)>)> onChoiceMenu;
+
+    // Choice menus on the screen that have not closed yet.
+    int choiceMenusOpen = 0;
 
     //==============================================================================
     // Members in declaration order.
@@ -231,6 +275,7 @@ private:
     };
 
     PictureChoice choosePicture (const juce::String& name) const;
+    bool missesClip (juce::Graphics& g, juce::Rectangle<float> area) const;
     void placePicture (juce::Graphics& g, const PictureChoice& choice, const juce::Image& image,
                        juce::Rectangle<float> rect, bool fillAlphaWithBrush) const;
     void trace (const char* operation, const juce::String& name, juce::Rectangle<float> rect, float angleDegrees,
