@@ -101,10 +101,10 @@ protected:
     {
         EditorRig::SetUp();
         editor->setSize (1140, 840);
-        editor->onChoiceMenu =
-            [this] (const juce::PopupMenu& menu, juce::Rectangle<int> area, std::function<void (int)> done)
+        editor->openMenu =
+            [this] (juce::PopupMenu menu, juce::PopupMenu::Options options, std::function<void (int)> done)
         {
-            shown.push_back ({ entriesOf (menu), area });
+            shown.push_back ({ entriesOf (menu), options.getTargetScreenArea() });
             result = std::move (done);
         };
     }
@@ -191,9 +191,9 @@ TEST_F (ChoiceMenuOnScreen, ClosingTheEditorTakesItsMenuAlong)
     // A menu that closes by itself is no longer counted as open.
     editor->showChoiceMenu ("mod1_source", { 2248.5f, 2537.5f, 293, 75 });
     ASSERT_TRUE (pumpUntil ([] { return modalCount() > 0; })) << "no menu came up";
-    EXPECT_EQ (editor->choiceMenusOpen, 1);
+    EXPECT_EQ (editor->menusOpen, 1);
     juce::PopupMenu::dismissAllActiveMenus();
-    EXPECT_TRUE (pumpUntil ([this] { return modalCount() == 0 && editor->choiceMenusOpen == 0; }));
+    EXPECT_TRUE (pumpUntil ([this] { return modalCount() == 0 && editor->menusOpen == 0; }));
 
     // One still open when the editor goes: it goes too, and its result does nothing.
     countGestures();

@@ -14,13 +14,9 @@ protected:
     {
         EditorRig::SetUp();
         editor->setSize (1140, 840);
-        editor->onStandIn = [this] (const juce::String& call) { standIns.add (call); };
-        editor->openMenu = [this] (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)>)
-        { standIns.add ("openMenu"); };
-        editor->onChoiceMenu =
-            [this] (const juce::PopupMenu&, juce::Rectangle<int> area, std::function<void (int)> done)
+        editor->openMenu = [this] (juce::PopupMenu, juce::PopupMenu::Options options, std::function<void (int)> done)
         {
-            standIns.add ("showChoiceMenu " + area.toString());
+            menusShown.add ("menu at " + options.getTargetScreenArea().toString());
             menuResult = std::move (done);
         };
     }
@@ -28,7 +24,7 @@ protected:
     // What the choice menu shows for a canvas box at this editor's size.
     juce::String menuCallFor (juce::Rectangle<float> box) const
     {
-        return "showChoiceMenu " + zelv::geometry::enclosingPixels (box, editor->canvasScale()).toString();
+        return "menu at " + zelv::geometry::enclosingPixels (box, editor->canvasScale()).toString();
     }
 
     int firstZoneAt (juce::Point<float> p) const
@@ -50,7 +46,7 @@ protected:
         slider.mouseUp (mouseAt (slider, centre + juce::Point<float> (dx, dy), 1, mods));
     }
 
-    juce::StringArray standIns;
+    juce::StringArray menusShown;
     std::function<void (int)> menuResult;
 };
 
@@ -61,7 +57,7 @@ enum class Kind
     step,
     menu,
     presetStep,
-    standIn,
+    presetMenu,
     credits
 };
 
@@ -69,7 +65,7 @@ struct Expect
 {
     juce::Point<float> at;
     Kind kind;
-    juce::String id; // parameter, or the stand-in call
+    juce::String id; // the parameter the zone acts on
     int value = 0;
 };
 
@@ -88,7 +84,7 @@ std::vector<Expect> routingTable()
 
     rows.push_back ({ { 3335, 234 }, Kind::presetStep, "", -1 });
     rows.push_back ({ { 3335, 292 }, Kind::presetStep, "", 1 });
-    rows.push_back ({ { 2850, 262.5f }, Kind::standIn, "openMenu" }); // the preset menu
+    rows.push_back ({ { 2850, 262.5f }, Kind::presetMenu, "" });
     rows.push_back ({ { 1120, 192.5f }, Kind::credits, "" });
     rows.push_back ({ { 1143, 4007 }, Kind::set, "fx_dist_type", 0 });
     rows.push_back ({ { 1458, 4007 }, Kind::set, "fx_dist_type", 2 });
@@ -219,7 +215,7 @@ TEST_F (ControlTables, OverlappingZonesGoToTheEarlierOne)
     const float before = param ("lfo1_sync");
     clickCanvas ({ 4340, 2640 });
     EXPECT_NE (param ("lfo1_sync"), before);
-    EXPECT_TRUE (standIns.isEmpty());
+    EXPECT_TRUE (menusShown.isEmpty());
 }
 
 TEST_F (ControlTables, EveryZoneDoesItsOneThing)
@@ -244,7 +240,7 @@ TEST_F (ControlTables, EveryZoneDoesItsOneThing)
             setParamValue (row.id, 5.0f);
         const float before =
             row.id.isNotEmpty() && processor->apvts.getParameter (row.id) != nullptr ? param (row.id) : 0;
-        standIns.clear();
+        menusShown.clear();
         countGestures();
         const auto neighbour = [this] (int delta)
         {
@@ -274,7 +270,7 @@ TEST_F (ControlTables, EveryZoneDoesItsOneThing)
                 break;
             case Kind::menu:
                 // The menu shown is this parameter's: its first item sets choice 0.
-                ASSERT_TRUE (standIns.size() == 1 && standIns[0].startsWith ("showChoiceMenu "));
+                ASSERT_TRUE (menusShown.size() == 1 && menusShown[0].startsWith ("menu at "));
                 menuResult (1);
                 EXPECT_EQ (param (row.id), 0.0f);
                 EXPECT_EQ (gesturesOn (row.id), 1);
@@ -282,8 +278,9 @@ TEST_F (ControlTables, EveryZoneDoesItsOneThing)
             case Kind::presetStep:
                 EXPECT_EQ (processor->currentPresetName, nextName);
                 break;
-            case Kind::standIn:
-                EXPECT_EQ (standIns, juce::StringArray (row.id));
+            case Kind::presetMenu:
+                EXPECT_EQ (menusShown,
+                           juce::StringArray ("menu at " + editor->presetLabel.getScreenBounds().toString()));
                 break;
             case Kind::credits:
                 EXPECT_TRUE (editor->creditsOverlay.isVisible());
@@ -296,14 +293,14 @@ TEST_F (ControlTables, EveryZoneDoesItsOneThing)
     }
 
     // The menus open anchored at their zone.
-    standIns.clear();
+    menusShown.clear();
     clickCanvas ({ 4675, 3158 });
-    EXPECT_EQ (standIns, juce::StringArray (menuCallFor ({ 4610, 3129, 130, 58 })));
+    EXPECT_EQ (menusShown, juce::StringArray (menuCallFor ({ 4610, 3129, 130, 58 })));
     // Not synced: the delay note box does nothing.
     setParamValue ("fx_delay_sync", 0.0f);
-    standIns.clear();
+    menusShown.clear();
     clickCanvas ({ 4675, 3158 });
-    EXPECT_TRUE (standIns.isEmpty());
+    EXPECT_TRUE (menusShown.isEmpty());
 }
 
 TEST_F (ControlTables, StepsAndSetsAtTheirLimits)

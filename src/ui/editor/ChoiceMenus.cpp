@@ -43,21 +43,22 @@ void OrviksynthAudioProcessorEditor::showChoiceMenu (const juce::String& paramId
     const auto screenArea = localAreaToGlobal (zelv::geometry::enclosingPixels (area, canvasScale()));
     auto onResult = choiceMenuResultHandler (paramId);
 
-    if (onChoiceMenu)
-    {
-        onChoiceMenu (menu, screenArea, std::move (onResult));
-        return;
-    }
+    showEditorMenu (std::move (menu),
+                    juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (screenArea),
+                    std::move (onResult));
+}
 
-    // The destructor dismisses the menus still open: JUCE leaves a menu up
-    // when the component it was shown for goes away.
-    ++choiceMenusOpen;
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withTargetScreenArea (screenArea),
-                        [editor = juce::Component::SafePointer<OrviksynthAudioProcessorEditor> (this),
-                         onResult = std::move (onResult)] (int result)
-                        {
-                            if (editor != nullptr)
-                                --editor->choiceMenusOpen;
-                            onResult (result);
-                        });
+void OrviksynthAudioProcessorEditor::showEditorMenu (juce::PopupMenu menu, juce::PopupMenu::Options options,
+                                                     std::function<void (int)> onResult)
+{
+    ++menusOpen;
+    openMenu (std::move (menu), options,
+              [editor = juce::Component::SafePointer<OrviksynthAudioProcessorEditor> (this),
+               onResult = std::move (onResult)] (int result)
+              {
+                  if (editor == nullptr)
+                      return;
+                  --editor->menusOpen;
+                  onResult (result);
+              });
 }

@@ -63,7 +63,7 @@ OrviksynthAudioProcessorEditor::~OrviksynthAudioProcessorEditor()
 {
     // A menu shown for this editor would stay up without it (its result then
     // finds no editor and does nothing).
-    if (choiceMenusOpen > 0)
+    if (menusOpen > 0)
         juce::PopupMenu::dismissAllActiveMenus();
 
     // Attachments first, while every slider exists; then no slider may refer

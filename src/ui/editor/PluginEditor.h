@@ -61,7 +61,6 @@ public:
     std::function<zelv::editorclock::Ms()> clock { zelv::editorclock::systemCounter };
     std::function<void (const DrawTrace&)> onDraw; // called for every draw that reaches the graphics
     std::function<void (juce::Rectangle<int>)> onRepaint; // every repaint request, in pixels
-    std::function<void (const juce::String&)> onStandIn; // calls into parts that later issues build
 
     zelv::editorclock::Ms nowMs() const { return clock(); }
 
@@ -73,6 +72,7 @@ public:
     // A warning box with an "OK" button (title, message).
     std::function<void (const juce::String&, const juce::String&)> showWarning { showWarningBox };
     // Opens a pop-up menu; the callback gets the chosen item, 0 when dismissed.
+    // Every menu of the editor goes through here (see showEditorMenu).
     std::function<void (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)>)> openMenu { showMenu };
     static void showWarningBox (const juce::String& title, const juce::String& message);
     static void showMenu (juce::PopupMenu, juce::PopupMenu::Options, std::function<void (int)>);
@@ -194,12 +194,15 @@ public:
     // set choice r - 1; nothing for 0 or once the editor has gone.
     std::function<void (int)> choiceMenuResultHandler (const juce::String& paramId);
 
-    // Test seam: when set, a choice menu comes here (with its screen area and
-    // result handler) instead of onto the screen.
-    std::function<void (const juce::PopupMenu&, juce::Rectangle<int>, std::function<void (int)>)> onChoiceMenu;
+    // Shows one of the editor's menus through openMenu and counts it until it
+    // closes: JUCE leaves a menu up when the component it was shown for goes
+    // away (a target component does not help), so the destructor dismisses
+    // the menus still open. The result reaches `onResult` only while the
+    // editor exists.
+    void showEditorMenu (juce::PopupMenu menu, juce::PopupMenu::Options options, std::function<void (int)> onResult);
 
-    // Choice menus on the screen that have not closed yet.
-    int choiceMenusOpen = 0;
+    // Menus shown by this editor that have not closed yet.
+    int menusOpen = 0;
 
     //==============================================================================
     // Members in declaration order.

@@ -60,15 +60,9 @@ void Editor::showPresetMenu()
     auto menu = presetmenu::build (list, audioProcessor.currentPresetName);
     const auto options = juce::PopupMenu::Options()
                              .withTargetScreenArea (presetLabel.getScreenBounds())
-                             .withMinimumWidth (presetLabel.getWidth() / 2)
-                             .withDeletionCheck (*this);
+                             .withMinimumWidth (presetLabel.getWidth() / 2);
 
-    openMenu (std::move (menu), options,
-              [safe = juce::Component::SafePointer<Editor> (this), list] (int result)
-              {
-                  if (safe != nullptr)
-                      safe->handlePresetMenuResult (result, list);
-              });
+    showEditorMenu (std::move (menu), options, [this, list] (int result) { handlePresetMenuResult (result, list); });
 }
 
 void Editor::handlePresetMenuResult (int result, const juce::Array<PresetManager::Preset>& list)
