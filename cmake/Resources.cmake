@@ -13,6 +13,24 @@ function(zelvaron_add_resource name file)
     set_property(GLOBAL PROPERTY ZELVARON_RESOURCE_${name} ${file})
 endfunction()
 
+# Tests that run a generator again to compare its output with what is shipped:
+# the test program depends on the tool and gets the given definitions.
+# ZelvaronTests is defined after the resource files are read, hence the deferral.
+function(zelvaron_tests_run_tool tool)
+    set_property(GLOBAL APPEND PROPERTY ZELVARON_TEST_TOOLS ${tool})
+    set_property(GLOBAL APPEND PROPERTY ZELVARON_TEST_TOOL_DEFINITIONS ${ARGN})
+endfunction()
+
+function(zelvaron_wire_test_tools)
+    get_property(tools GLOBAL PROPERTY ZELVARON_TEST_TOOLS)
+    get_property(definitions GLOBAL PROPERTY ZELVARON_TEST_TOOL_DEFINITIONS)
+    if(TARGET ZelvaronTests AND tools)
+        target_compile_definitions(ZelvaronTests PRIVATE ${definitions})
+        add_dependencies(ZelvaronTests ${tools})
+    endif()
+endfunction()
+cmake_language(DEFER CALL zelvaron_wire_test_tools)
+
 file(GLOB ZELVARON_RESOURCE_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/resource-*.cmake)
 foreach(script IN LISTS ZELVARON_RESOURCE_SCRIPTS)
     include(${script})

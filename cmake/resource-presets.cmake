@@ -17,13 +17,6 @@ add_custom_command(
 zelvaron_add_resource(factory_presets ${ZELVARON_FACTORY_PRESET_ARCHIVE})
 
 # A test authors the bank again and compares it with the shipped documents.
-# ZelvaronTests is defined after this file is read, hence the deferred call.
-function(zelvaron_preset_bank_tests)
-    if(TARGET ZelvaronTests)
-        target_compile_definitions(ZelvaronTests PRIVATE
-            ZELVARON_PRESETBANK_TOOL="$<TARGET_FILE:presetbank>"
-            ZELVARON_PRESETS_DIR="${CMAKE_SOURCE_DIR}/Assets/presets")
-        add_dependencies(ZelvaronTests presetbank)
-    endif()
-endfunction()
-cmake_language(DEFER CALL zelvaron_preset_bank_tests)
+zelvaron_tests_run_tool(presetbank
+    ZELVARON_PRESETBANK_TOOL="$<TARGET_FILE:presetbank>"
+    ZELVARON_PRESETS_DIR="${CMAKE_SOURCE_DIR}/Assets/presets")

@@ -24,16 +24,9 @@ add_custom_command(
 zelvaron_add_resource(sprite_archive ${ZELVARON_SPRITE_ARCHIVE})
 
 # The artwork tests run the tool again and compare with the embedded archive.
-# ZelvaronTests is defined after this file is read, hence the deferred call.
-function(zelvaron_sprite_tests)
-    if(TARGET ZelvaronTests)
-        target_compile_definitions(ZelvaronTests PRIVATE
-            ZELVARON_ARTWORK_TOOL="$<TARGET_FILE:artwork>"
-            ZELVARON_PANEL_FONT="${ZELVARON_PANEL_FONT}")
-        add_dependencies(ZelvaronTests artwork)
-    endif()
-endfunction()
-cmake_language(DEFER CALL zelvaron_sprite_tests)
+zelvaron_tests_run_tool(artwork
+    ZELVARON_ARTWORK_TOOL="$<TARGET_FILE:artwork>"
+    ZELVARON_PANEL_FONT="${ZELVARON_PANEL_FONT}")
 
 # A picture of the whole panel for people to judge the artwork, on demand:
 #   cmake --build <build> --target artwork_preview
