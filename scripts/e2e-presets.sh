@@ -36,7 +36,7 @@ start_app() {
     HOME="$home" "$app" >"$out/app-run$run.txt" 2>&1 &
     pid=$!
     wait_for_window "$pid" || fail "run $run"
-    sleep 2
+    wait_for_steady_picture "$pid" "$out/run$run-start.png" || fail "run $run"
     xdotool windowfocus --sync "$window" 2>/dev/null
 
     # The window is the editor inside JUCE's frame: a 4-pixel border and a 26-pixel title bar.

@@ -17,29 +17,11 @@ pid=$!
 source "$(dirname "${BASH_SOURCE[0]}")/app-window.sh"
 if ! wait_for_window "$pid"; then cat "$shots/app-output.txt"; kill -9 "$pid" 2>/dev/null; exit 1; fi
 
-# The first paint builds the sprite cache; on a busy machine that takes a
-# while. Wait until two screenshots half a second apart agree and the screen
-# is no longer black.
 shot="$shots/app-window.png"
-previous="$shots/app-window-previous.png"
-settled=""
-for _ in $(seq 1 60); do
-    sleep 0.5
-    if ! kill -0 "$pid" 2>/dev/null; then echo "app died after showing its window"; exit 1; fi
-    import -window root "$shot" 2>/dev/null || continue
-    brightness="$(convert "$shot" -format '%[fx:mean]' info: 2>/dev/null || echo 0)"
-    if [ -f "$previous" ] && awk "BEGIN { exit !($brightness > 0.02) }" \
-        && [ "$(compare -metric AE "$shot" "$previous" null: 2>&1)" = "0" ]; then
-        settled=yes
-        break
-    fi
-    cp "$shot" "$previous"
-done
-rm -f "$previous"
-if [ -z "$settled" ]; then echo "the window never showed a steady picture"; kill -9 "$pid"; exit 1; fi
+if ! wait_for_steady_picture "$pid" "$shot"; then kill -9 "$pid" 2>/dev/null; exit 1; fi
 
-# Ask the app to quit: JUCE turns SIGINT into an orderly quit (the same path
-# as the window's close button: state saved, window and processor destroyed).
+# Ask the app to quit: JUCE turns SIGINT into an orderly quit that destroys
+# the window and the processor (unlike the close button, it saves no state).
 kill -INT "$pid"
 for _ in $(seq 1 100); do
     kill -0 "$pid" 2>/dev/null || break

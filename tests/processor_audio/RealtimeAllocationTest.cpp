@@ -102,6 +102,9 @@ protected:
 
 TEST_F (RealtimeAllocation, NoHeapUseInTheAudioCallback)
 {
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in a sanitizer build";
+
     juce::Random random (1234);
 
     // Warm-up: every path once, including every voice stolen.
@@ -179,6 +182,9 @@ void* volatile allocationSink = nullptr;
 
 TEST (AllocationCounter, CountsOnlyTheCallingThread)
 {
+    if (! AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted in a sanitizer build";
+
     std::atomic<bool> go { false };
     std::thread other (
         [&go]

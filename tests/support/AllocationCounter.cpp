@@ -4,6 +4,14 @@
 #include <cstdlib>
 #include <new>
 
+namespace
+{
+thread_local int activeCounters = 0;
+thread_local std::size_t allocations = 0;
+} // namespace
+
+#if ZELVARON_COUNTS_ALLOCATIONS
+
 // glibc's own allocator entry points; the replacements below count and
 // forward to them. JUCE's containers allocate with malloc/realloc, the
 // standard library with operator new: both are counted.
@@ -18,9 +26,6 @@ extern "C"
 
 namespace
 {
-thread_local int activeCounters = 0;
-thread_local std::size_t allocations = 0;
-
 inline void noteAllocation() noexcept
 {
     if (activeCounters > 0)
@@ -45,17 +50,6 @@ void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
     throw std::bad_alloc();
 }
 } // namespace
-
-namespace zelv::test
-{
-AllocationCounter::AllocationCounter() noexcept : start (allocations) { ++activeCounters; }
-
-AllocationCounter::~AllocationCounter() { --activeCounters; }
-
-std::size_t AllocationCounter::count() const noexcept { return allocations - start; }
-
-void AllocationCounter::reset() noexcept { start = allocations; }
-} // namespace zelv::test
 
 //==============================================================================
 extern "C"
@@ -153,3 +147,15 @@ void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { __libc_free (p); }
+#endif
+
+namespace zelv::test
+{
+AllocationCounter::AllocationCounter() noexcept : start (allocations) { ++activeCounters; }
+
+AllocationCounter::~AllocationCounter() { --activeCounters; }
+
+std::size_t AllocationCounter::count() const noexcept { return allocations - start; }
+
+void AllocationCounter::reset() noexcept { start = allocations; }
+} // namespace zelv::test
