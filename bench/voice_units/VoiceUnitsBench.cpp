@@ -172,17 +172,18 @@ void lfoNextSample (benchmark::State& state)
 
     setPerSampleCounter (state);
 }
+
+// Every wave of the oscillator, fastest of the repetitions reported too.
+void everyWave (benchmark::internal::Benchmark* b)
+{
+    b->ComputeStatistics ("min", fastest)->ArgName ("wave");
+    for (const int wave : { OrvikOscillator::sine, OrvikOscillator::triangle, OrvikOscillator::saw,
+                            OrvikOscillator::square, OrvikOscillator::noise, OrvikOscillator::pulse })
+        b->Arg (wave);
+}
 } // namespace
 
-BENCHMARK (oscillatorStep)
-    ->ComputeStatistics ("min", fastest)
-    ->ArgName ("wave")
-    ->Arg (OrvikOscillator::sine)
-    ->Arg (OrvikOscillator::triangle)
-    ->Arg (OrvikOscillator::saw)
-    ->Arg (OrvikOscillator::square)
-    ->Arg (OrvikOscillator::noise)
-    ->Arg (OrvikOscillator::pulse);
+BENCHMARK (oscillatorStep)->Apply (everyWave);
 
 BENCHMARK (shaperProcess)
     ->ComputeStatistics ("min", fastest)
@@ -191,15 +192,7 @@ BENCHMARK (shaperProcess)
     ->Arg (DistortionADAA::clip)
     ->Arg (DistortionADAA::overdrive);
 
-BENCHMARK (oscillatorBank)
-    ->ComputeStatistics ("min", fastest)
-    ->ArgName ("wave")
-    ->Arg (OrvikOscillator::sine)
-    ->Arg (OrvikOscillator::triangle)
-    ->Arg (OrvikOscillator::saw)
-    ->Arg (OrvikOscillator::square)
-    ->Arg (OrvikOscillator::noise)
-    ->Arg (OrvikOscillator::pulse);
+BENCHMARK (oscillatorBank)->Apply (everyWave);
 
 BENCHMARK (shaperBank)
     ->ComputeStatistics ("min", fastest)
