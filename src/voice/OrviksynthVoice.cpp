@@ -109,6 +109,7 @@ void OrviksynthVoice::startNote (int midiNoteNumber, float newVelocity, juce::Sy
 
 void OrviksynthVoice::legatoTo (int midiNoteNumber, float newVelocity)
 {
+    const auto wasReleased = ! gate;
     const auto f = frequencyOfNote (midiNoteNumber);
     velocity = newVelocity;
     gate = true;
@@ -122,6 +123,12 @@ void OrviksynthVoice::legatoTo (int midiNoteNumber, float newVelocity)
 
     if ((int) plainParams[vparam::voiceMode].get() == voicemode::mono)
     {
+        // A voice the sostenuto pedal released sounds again here without a new
+        // start, and the synthesiser clears a voice's sostenuto hold only at a
+        // start: left set, the hold would make it ignore its final note-off.
+        if (wasReleased)
+            setSostenutoPedalDown (false);
+
         velocityCurve = velocityCurveFor (newVelocity);
         retrigger();
     }

@@ -3,6 +3,7 @@
 #include "processor_audio/AudioTestSupport.h"
 
 #include <cmath>
+#include <string>
 
 namespace zelv::test
 {
@@ -212,6 +213,61 @@ TEST_F (SoundingVoices, MonoNoteAfterAllSoundOffSounds)
             renderBlock (512, { { 0, noteOff (67) }, { 0, noteOff (60) }, { 0, noteOff (64) } });
             renderChannel (48000);
             EXPECT_EQ (activeVoiceCount (*processor), 0) << controller;
+        }
+    }
+}
+
+// Hold a key, press a pedal, add a second key, let the pedal go, release both
+// keys: in every voice mode, with either pedal and in either release order,
+// every voice then ends within its release.
+TEST_F (SoundingVoices, EveryVoiceEndsOnceKeysAndPedalsAreUp)
+{
+    constexpr float release = 0.05f;
+    // Events closer than the release, so a voice the pedal let go is still sounding at the next one.
+    constexpr int step = 256;
+    setParam ("release", release);
+    setParam ("osc1_release", release);
+    prepare (rate, 512);
+
+    const struct
+    {
+        const char* name;
+        int controller;
+    } pedals[] = { { "no pedal", -1 }, { "sustain", 64 }, { "sostenuto", 66 } };
+
+    for (int mode = 0; mode <= 4; ++mode)
+    {
+        setParam ("voice_mode", (float) mode);
+
+        for (const auto& pedal : pedals)
+        {
+            for (const bool firstPressedUpFirst : { true, false })
+            {
+                const auto row =
+                    std::string ("mode ") + std::to_string (mode) + ", " + pedal.name
+                    + (firstPressedUpFirst ? ", first-pressed key up first" : ", last-pressed key up first");
+
+                std::vector<juce::MidiMessage> steps { noteOn (60) };
+                if (pedal.controller >= 0)
+                    steps.push_back (juce::MidiMessage::controllerEvent (1, pedal.controller, 127));
+                steps.push_back (noteOn (67));
+                if (pedal.controller >= 0)
+                    steps.push_back (juce::MidiMessage::controllerEvent (1, pedal.controller, 0));
+
+                for (const auto& message : steps)
+                    renderBlock (step, { { 0, message } });
+                EXPECT_GT (activeVoiceCount (*processor), 0) << row;
+
+                renderBlock (step, { { 0, noteOff (firstPressedUpFirst ? 60 : 67) } });
+                renderBlock (step, { { 0, noteOff (firstPressedUpFirst ? 67 : 60) } });
+                renderSeconds (2.0 * release);
+
+                EXPECT_EQ (activeVoiceCount (*processor), 0) << row;
+                EXPECT_LT (peakOf (renderBlock (512)), 1e-5f) << row;
+
+                // A stuck voice must not leak into the next row.
+                processor->synth.allNotesOff (0, false);
+            }
         }
     }
 }
