@@ -484,14 +484,8 @@ struct Envelope
 
 constexpr Envelope ampShape { 0.06, 0.05, 0.6, 0.2 }, filterShape { 0.005, 0.02, 0.3, 0.1 };
 
-struct SourcesTake
-{
-    juce::AudioBuffer<float> out;
-    std::vector<float> driftPerBlock; // the drift's source value as each block starts
-};
-
 // source < 0: no slot.
-SourcesTake playSources (int source, int dest)
+juce::AudioBuffer<float> playSources (int source, int dest)
 {
     VoiceRig rig (rate);
     rig.useSinePatch();
@@ -521,45 +515,65 @@ SourcesTake playSources (int source, int dest)
     rig.noteOn (sourcesNote, sourcesVelocity);
     rig.zeroPhases();
     const int n = sampleAt (sourcesSeconds);
-    SourcesTake take { juce::AudioBuffer<float> (6, n), {} };
-    take.out.clear();
+    juce::AudioBuffer<float> take (6, n);
+    take.clear();
     for (int pos = 0; pos < n; pos += sourcesBlock)
     {
         if (pos == sampleAt (gateSeconds))
             rig.noteOff (sourcesNote);
-        take.driftPerBlock.push_back (rig.voice().drift.getModulationValue());
-        rig.renderInto (take.out, pos, std::min (sourcesBlock, n - pos));
+        rig.renderInto (take, pos, std::min (sourcesBlock, n - pos));
     }
     return take;
+}
+
+// The pitch of the block from `start`, past the filter's settling after a
+// block-rate change.
+double blockFrequency (const juce::AudioBuffer<float>& take, int start)
+{
+    constexpr int settle = 96;
+    return zeroCrossingFrequency (take.getReadPointer (0, start + settle), sourcesBlock - settle, rate);
+}
+
+// The Drift source of each block, read from the drift's own pitch wobble
+// (1 + 0.000578 x 12 x the source) in the take without a slot. A block's
+// source is what the previous block's update left; there is no depth before
+// the first update.
+std::vector<double> driftSourcePerBlock (const juce::AudioBuffer<float>& plain)
+{
+    std::vector<double> values { 0.0 };
+    for (int start = 0; start + 2 * sourcesBlock <= plain.getNumSamples(); start += sourcesBlock)
+    {
+        values.push_back ((blockFrequency (plain, start) / OrviksynthVoice::frequencyOfNote (sourcesNote) - 1.0)
+                          / (12.0 * 0.000578));
+    }
+    return values;
 }
 
 struct SourceCase
 {
     int source;
-    std::function<double (int sample, const SourcesTake& plain)> value;
+    std::function<double (int sample)> value;
     bool blockTakesPreviousSample = false; // the envelopes: the value the previous block left
 };
 
-std::vector<SourceCase> sourceCases()
+std::vector<SourceCase> sourceCases (const std::vector<double>& driftPerBlock)
 {
-    const auto constant = [] (double v) { return [=] (int, const SourcesTake&) { return v; }; };
+    const auto constant = [] (double v) { return [=] (int) { return v; }; };
     const auto lfoPhase = [] (int k, double hz) { return std::fmod (k * hz / rate, 1.0); };
     // An envelope's sample k is its value after k + 1 steps.
-    const auto envelope = [] (Envelope e) { return [=] (int k, const SourcesTake&) { return e.at ((k + 1) / rate); }; };
+    const auto envelope = [] (Envelope e) { return [=] (int k) { return e.at ((k + 1) / rate); }; };
     return {
         { modsrc::none, constant (0.0) },
-        { modsrc::lfo1, [=] (int k, const SourcesTake&) { return lfoPhase (k, 9.0) < 0.5 ? 0.8 : -0.8; } },
-        { modsrc::lfo2,
-          [=] (int k, const SourcesTake&) { return 0.6 * (2.0 * std::abs (2.0 * lfoPhase (k, 6.0) - 1.0) - 1.0); } },
+        { modsrc::lfo1, [=] (int k) { return lfoPhase (k, 9.0) < 0.5 ? 0.8 : -0.8; } },
+        { modsrc::lfo2, [=] (int k) { return 0.6 * (2.0 * std::abs (2.0 * lfoPhase (k, 6.0) - 1.0) - 1.0); } },
         { modsrc::envAmp, envelope (ampShape), true },
         { modsrc::envFilter, envelope (filterShape), true },
         { modsrc::velocity, constant (sourcesVelocity) },
         { modsrc::aftertouch, constant (0.2) },
         { modsrc::modWheel, constant (0.7) },
         { modsrc::keyTrack, constant ((sourcesNote - 60) / 60.0) },
-        { modsrc::gate, [] (int k, const SourcesTake&) { return k < sampleAt (gateSeconds) ? 1.0 : 0.0; } },
-        { modsrc::drift,
-          [] (int k, const SourcesTake& plain) { return (double) plain.driftPerBlock[(size_t) (k / sourcesBlock)]; } },
+        { modsrc::gate, [] (int k) { return k < sampleAt (gateSeconds) ? 1.0 : 0.0; } },
+        { modsrc::drift, [&driftPerBlock] (int k) { return driftPerBlock[(size_t) (k / sourcesBlock)]; } },
     };
 }
 
@@ -583,9 +597,10 @@ std::ostream& operator<< (std::ostream& s, const Worst& w)
 TEST (VoiceMatrixSound, EveryVoiceSourceReadBackFromTheSound)
 {
     const auto plain = playSources (-1, 0);
-    const int n = plain.out.getNumSamples();
+    const int n = plain.getNumSamples();
+    const auto drift = driftSourcePerBlock (plain);
 
-    for (const auto& c : sourceCases())
+    for (const auto& c : sourceCases (drift))
     {
         SCOPED_TRACE (modSourceNames()[c.source]);
 
@@ -595,16 +610,16 @@ TEST (VoiceMatrixSound, EveryVoiceSourceReadBackFromTheSound)
         int checked = 0;
         for (int k = 1; k + 1 < n; ++k)
         {
-            const auto reference = plain.out.getSample (0, k);
+            const auto reference = plain.getSample (0, k);
             if (std::abs (reference) < 0.05f)
                 continue;
 
-            const auto read = ((double) levelled.out.getSample (0, k) / reference - 1.0) / slotAmount;
+            const auto read = ((double) levelled.getSample (0, k) / reference - 1.0) / slotAmount;
             // A step of the source may land a sample either way.
-            auto error = std::abs (read - c.value (k, plain));
+            auto error = std::abs (read - c.value (k));
             for (const auto j : { k - 1, k + 1 })
-                error = std::min (error, std::abs (read - c.value (j, plain)));
-            perSample.add (k, read, c.value (k, plain), error);
+                error = std::min (error, std::abs (read - c.value (j)));
+            perSample.add (k, read, c.value (k), error);
             ++checked;
         }
         EXPECT_GT (checked, n / 2);
@@ -615,15 +630,12 @@ TEST (VoiceMatrixSound, EveryVoiceSourceReadBackFromTheSound)
         Worst perBlock;
         for (int start = 0; start < n; start += sourcesBlock)
         {
-            const auto* ref = plain.out.getReadPointer (0, start);
-            const auto* moved = tuned.out.getReadPointer (0, start);
-            const auto read = cents (zeroCrossingFrequency (moved, sourcesBlock, rate),
-                                     zeroCrossingFrequency (ref, sourcesBlock, rate))
-                              / (100.0 * slotAmount);
-            const auto expected = c.value (c.blockTakesPreviousSample ? start - 1 : start, plain);
+            const auto read =
+                cents (blockFrequency (tuned, start), blockFrequency (plain, start)) / (100.0 * slotAmount);
+            const auto expected = c.value (c.blockTakesPreviousSample ? start - 1 : start);
             perBlock.add (start, read, expected, std::abs (read - expected));
         }
-        EXPECT_LT (perBlock.error, 3.0e-3) << "per block " << perBlock;
+        EXPECT_LT (perBlock.error, 1.0e-3) << "per block " << perBlock;
     }
 }
 } // namespace
