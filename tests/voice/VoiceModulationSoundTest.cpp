@@ -1,7 +1,7 @@
 // The modulation matrix as it sounds. One table drives every destination the
 // voice evaluates from a square LFO and measures the effect in the rendered
-// audio; one table tells every voice source apart by the level it imposes on
-// the output, sample by sample.
+// audio; one table reads every voice source back from the sound, sample by
+// sample through Level and block by block through Master Tune.
 
 #include <gtest/gtest.h>
 
@@ -582,10 +582,10 @@ struct Worst
 {
     double error = 0.0, seconds = 0.0, read = 0.0, expected = 0.0;
 
-    void add (int sample, double readValue, double expectedValue, double error_)
+    void add (int sample, double readValue, double expectedValue, double difference)
     {
-        if (error_ > error)
-            *this = { error_, sample / rate, readValue, expectedValue };
+        if (difference > error)
+            *this = { difference, sample / rate, readValue, expectedValue };
     }
 };
 
