@@ -1,12 +1,13 @@
 # Shell functions for the scripts that drive the built app on an X display.
 
-# Waits for the window named Zelvaron of the app whose process id is $1 and
-# sets `window`; says why and returns 1 when the app dies first or no window shows.
+# Waits for the window named Zelvaron of the app whose process id is $1 to show
+# and sets `window`; says why and returns 1 when the app dies first or no window
+# shows. (The window exists unshown while the wrapper still sets itself up.)
 wait_for_window() {
     local pid="$1"
     window=""
     for _ in $(seq 1 200); do
-        window="$(xdotool search --name '^Zelvaron$' 2>/dev/null | head -n 1)"
+        window="$(xdotool search --onlyvisible --name '^Zelvaron$' 2>/dev/null | head -n 1)"
         [ -n "$window" ] && return 0
         kill -0 "$pid" 2>/dev/null || { echo "app died before showing its window"; return 1; }
         sleep 0.1
