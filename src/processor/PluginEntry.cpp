@@ -1,5 +1,5 @@
 #include "processor/PluginProcessor.h"
-#include "standalone/SettingsFileCheck.h"
+#include "processor/SettingsFileCheck.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>

@@ -2,7 +2,7 @@
 // aside unchanged, files the wrapper writes (in any of JUCE's forms) stay and
 // are read as before. No failing file is ever handed to JUCE's reader here.
 
-#include "standalone/SettingsFileCheck.h"
+#include "processor/SettingsFileCheck.h"
 #include "support/ProcessorFixture.h"
 
 #include <gtest/gtest.h>

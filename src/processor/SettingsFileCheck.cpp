@@ -1,4 +1,4 @@
-#include "standalone/SettingsFileCheck.h"
+#include "processor/SettingsFileCheck.h"
 
 #include "presets/PresetDocument.h"
 
