@@ -1,4 +1,5 @@
 #include "editor/EditorRig.h"
+#include "ui/editor/EditorGeometry.h"
 
 using namespace editortest;
 
@@ -12,7 +13,8 @@ TEST_F (EditorLifecycle, WindowsShareOneStoreAndCloseCleanlyMidGesture)
 {
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);
-    EXPECT_EQ (editor->getBounds().getWidth(), 1490); // the 1920 x 1200 test screen
+    // Sized from whatever screen the test display has.
+    EXPECT_EQ (editor->getBounds().getWidth(), zelv::geometry::initialSize (0, Editor::primaryUserArea()).x);
 
     auto second = makeEditor();
     second->addToDesktop (juce::ComponentPeer::windowHasTitleBar);

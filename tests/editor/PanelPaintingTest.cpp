@@ -1,8 +1,10 @@
 #include "editor/PanelRig.h"
 #include "ui/editor/EditorTables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 
 using namespace editortest;
 
@@ -26,6 +28,23 @@ protected:
     juce::Point<float> canvasOf (juce::Rectangle<float> pixels) const
     {
         return pixels.getPosition() / editor->canvasScale();
+    }
+
+    // Sets a parameter's 0 to 1 value and returns the one it keeps (choices snap).
+    float setNormalised (const juce::String& id, float v)
+    {
+        auto* parameter = processor->apvts.getParameter (id);
+        parameter->setValueNotifyingHost (v);
+        return parameter->getValue();
+    }
+
+    // The traces of the last paint whose sprite name starts with `prefix`.
+    std::vector<Editor::DrawTrace> tracesStartingWith (const juce::String& prefix) const
+    {
+        std::vector<Editor::DrawTrace> found;
+        std::copy_if (traces.begin(), traces.end(), std::back_inserter (found),
+                      [&] (const Editor::DrawTrace& t) { return t.name.startsWith (prefix); });
+        return found;
     }
 };
 
@@ -429,4 +448,191 @@ TEST_F (PanelPainting, NonFiniteParametersDrawNoBrokenGeometry)
     }
     EXPECT_EQ (textAt ({ 4965, 413 }), "0");
     EXPECT_EQ (textAt ({ 1384, 1388 }), "C");
+}
+
+TEST_F (PanelPainting, PulsePictureFollowsTheWidthOverItsWholeRange)
+{
+    // Picture p of 00..16 spans 0.01..0.99 evenly, rounded to the nearest.
+    const auto expectedPicture = [] (float raw)
+    {
+        const auto p = (int) std::nearbyint ((raw - 0.01) / 0.98 * 16.0);
+        return "osc_pulse_pw_" + juce::String (juce::jlimit (0, 16, p)).paddedLeft ('0', 2);
+    };
+    const auto* sprite = editor->findSprite ("osc_pulse_pw_00");
+    ASSERT_NE (sprite, nullptr);
+
+    // Every step of the range, each row a third of the range apart from the
+    // next, then values outside the range that the host setter cannot reach.
+    std::vector<float> widths;
+    for (int step = 1; step <= 99; ++step)
+        widths.push_back ((float) step / 100.0f);
+    const float outside[] = { -0.2f, 1.3f };
+    widths.insert (widths.end(), std::begin (outside), std::end (outside));
+
+    for (int i = 1; i <= 3; ++i)
+        set (zelv::params::oscId (i, "level"), 0.8f), set (zelv::params::oscId (i, "wave"), 5);
+    for (size_t k = 0; k < widths.size(); ++k)
+    {
+        for (int i = 1; i <= 3; ++i)
+        {
+            const float width = widths[(k + (size_t) (i - 1) * 33) % widths.size()];
+            if (width < 0.01f || width > 0.99f)
+                setRaw (zelv::params::oscId (i, "pulse_width"), width);
+            else
+                set (zelv::params::oscId (i, "pulse_width"), width);
+        }
+        tracePanel();
+
+        const auto pictures = tracesStartingWith ("osc_pulse_pw_");
+        EXPECT_EQ (pictures.size(), 3u);
+        for (int i = 1; i <= 3; ++i)
+        {
+            const float raw = param (zelv::params::oscId (i, "pulse_width"));
+            SCOPED_TRACE ("oscillator " + juce::String (i) + " pulse width " + juce::String (raw));
+            const juce::Point<float> at (sprite->x, sprite->y + (float) (i - 1) * zelv::oscRowStep);
+            const auto drawn = std::find_if (pictures.begin(), pictures.end(),
+                                             [&] (const Editor::DrawTrace& t)
+                                             { return canvasOf (t.rect).getDistanceFrom (at) < 0.5f; });
+            ASSERT_NE (drawn, pictures.end());
+            EXPECT_EQ (drawn->name, expectedPicture (raw));
+        }
+    }
+
+    // Only the pulse wave shows a picture.
+    for (const int wave : { 0, 3, 4 })
+    {
+        for (int i = 1; i <= 3; ++i)
+            set (zelv::params::oscId (i, "wave"), (float) wave);
+        tracePanel();
+        EXPECT_TRUE (tracesStartingWith ("osc_pulse_pw_").empty()) << "wave " << wave;
+    }
+}
+
+TEST_F (PanelPainting, DelayIndicatorAndReadOutFollowTheNoteWhileSynced)
+{
+    // Each row changes the time or the note alone: only the one in use moves them.
+    const struct
+    {
+        bool synced;
+        float seconds;
+        int note;
+    } cases[] = {
+        { false, 0.1f, 0 }, { false, 1.5f, 0 }, { false, 1.5f, 20 },
+        { true, 0.1f, 3 },  { true, 1.5f, 3 },  { true, 1.5f, 18 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.synced ? "synced" : "free") + " time " + juce::String (c.seconds) + " note "
+                      + juce::String (c.note));
+        set ("fx_delay_sync", c.synced ? 1.0f : 0.0f);
+        set ("fx_delay_time", c.seconds);
+        set ("fx_delay_note", (float) c.note);
+        tracePanel();
+
+        const float v = c.synced ? (float) c.note / 22.0f : processor->apvts.getParameter ("fx_delay_time")->getValue();
+        const auto* indicator = traceOf ("delay_time_tacca");
+        ASSERT_NE (indicator, nullptr);
+        EXPECT_NEAR (indicator->angleDegrees, (2.0f * v - 1.0f) * 135.0f, 0.01f);
+        EXPECT_EQ (textAt ({ 4675, 3158 }), c.synced ? zelv::params::noteLengthTexts()[c.note]
+                                                     : juce::String (juce::roundToInt (c.seconds * 1000.0f)) + " ms");
+    }
+}
+
+TEST_F (PanelPainting, EveryShownFaderHasOneThumbWhereItsValueIs)
+{
+    // Every fader's track, from the minimum end (the maximum for the LFO note
+    // faders, which run from the longest note to the shortest) to the other.
+    struct Track
+    {
+        juce::String id;
+        juce::Point<float> start, end;
+        juce::String sprite;
+        bool inverted = false;
+    };
+    std::vector<Track> tracks;
+    for (const auto& [id, x] :
+         { std::pair { "attack", 2705.0f }, { "decay", 2802.0f }, { "sustain", 2899.0f }, { "release", 2996.0f } })
+        tracks.push_back ({ id, { x, 2184 }, { x, 1534 }, "adsr_pomello" });
+    const float matrixRowY[] = { 2575, 2679.5f, 2783.5f, 2888, 2992.5f, 3097 };
+    for (int k = 1; k <= 6; ++k)
+    {
+        const float y = matrixRowY[k - 1];
+        tracks.push_back ({ zelv::params::modId (k, "amount"), { 2610, y }, { 3089, y }, "matrix_pomello" });
+    }
+    for (int n = 1; n <= 2; ++n)
+        for (const auto& [suffix, y] : { std::pair { "rate", 2299.0f },
+                                         { "depth", 2381.0f },
+                                         { "delay", 2463.0f },
+                                         { "fadein", 2545.0f },
+                                         { "note", 2299.0f } })
+        {
+            const float dx = 987.0f * (float) (n - 1);
+            tracks.push_back ({ zelv::params::lfoId (n, suffix),
+                                { 3883 + dx, y },
+                                { 4453 + dx, y },
+                                "lfo_pomello",
+                                juce::String (suffix) == "note" });
+        }
+    tracks.push_back ({ "fx_delay_feedback", { 5031, 3229 }, { 5031, 2983 }, "delay_fader_pomello" });
+
+    ASSERT_EQ (tracks.size(), editor->faders.size());
+    for (const auto& f : editor->faders)
+        EXPECT_TRUE (std::any_of (tracks.begin(), tracks.end(), [&] (const Track& t) { return t.id == f.paramId; }))
+            << f.paramId;
+
+    // An LFO shows its note fader while synced and its rate fader otherwise.
+    const auto hidden = [this] (const Track& t)
+    {
+        for (const int n : { 1, 2 })
+            if (t.id == zelv::params::lfoId (n, "rate") || t.id == zelv::params::lfoId (n, "note"))
+                return (t.id == zelv::params::lfoId (n, "note")) != (param (zelv::params::lfoId (n, "sync")) > 0.5f);
+        return false;
+    };
+
+    const std::function<float (size_t)> valueSets[] = {
+        [] (size_t) { return 0.0f; },
+        [] (size_t) { return 1.0f; },
+        [] (size_t j) { return (float) (j + 1) / 23.0f; },
+        [] (size_t j) { return 1.0f - (float) (j + 1) / 23.0f; },
+    };
+    for (const auto& [sync1, sync2] : { std::pair { 1.0f, 0.0f }, { 0.0f, 1.0f } })
+    {
+        set ("lfo1_sync", sync1);
+        set ("lfo2_sync", sync2);
+        editor->updateDelayKnobMode(); // as the timer does after a change
+        for (size_t round = 0; round < std::size (valueSets); ++round)
+        {
+            SCOPED_TRACE ("LFO 1 sync " + juce::String (sync1) + ", values " + juce::String ((int) round));
+            std::vector<std::pair<const Track*, juce::Point<float>>> expected;
+            for (size_t j = 0; j < tracks.size(); ++j)
+            {
+                float v = setNormalised (tracks[j].id, valueSets[round](j));
+                if (tracks[j].inverted)
+                    v = 1.0f - v;
+                if (! hidden (tracks[j]))
+                    expected.push_back ({ &tracks[j], tracks[j].start + (tracks[j].end - tracks[j].start) * v });
+            }
+            tracePanel();
+
+            std::vector<Editor::DrawTrace> thumbs;
+            std::copy_if (traces.begin(), traces.end(), std::back_inserter (thumbs),
+                          [] (const Editor::DrawTrace& t) { return t.name.endsWith ("_pomello"); });
+            const auto canvasCentre = [this] (const Editor::DrawTrace& t)
+            { return t.rect.getCentre() / editor->canvasScale(); };
+            for (const auto& [track, centre] : expected)
+            {
+                const auto at = centre;
+                const auto drawn =
+                    std::find_if (thumbs.begin(), thumbs.end(),
+                                  [&, sprite = track->sprite] (const Editor::DrawTrace& t)
+                                  { return t.name == sprite && canvasCentre (t).getDistanceFrom (at) < 0.5f; });
+                EXPECT_NE (drawn, thumbs.end()) << track->id << " at " << centre.toString();
+                if (drawn != thumbs.end())
+                    thumbs.erase (drawn);
+            }
+            for (const auto& t : thumbs)
+                ADD_FAILURE() << "a thumb drawn for no shown fader: " << t.name << " at "
+                              << canvasCentre (t).toString();
+        }
+    }
 }
