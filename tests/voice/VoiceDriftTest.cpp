@@ -28,7 +28,7 @@ constexpr int levelWindow = 800;
 constexpr int pitchWindow = 8800;
 
 // Per window: the low tone's level, the high tone over the low one in dB, and
-// the low tone's pitch in cents from the note.
+// the low tone's pitch in cents from 110 Hz.
 struct Wander
 {
     std::vector<double> level, highOverLowDb, cents;
@@ -88,7 +88,7 @@ struct DriftCase
     int perSampleRoute; // a matrix destination, or -1 for none
 };
 
-TEST (VoiceDrift, LevelCutoffAndPitchWanderWithinTheirRangesWhenOn)
+TEST (VoiceDrift, LevelCutoffAndPitchWanderWithinTheirRangesOnlyWhenOn)
 {
     const auto off = renderWander (0.0f, -1);
     const auto steadyLevel = mean (off.level);
