@@ -232,3 +232,40 @@ TEST_F (ParameterLayoutTest, MatrixAndChoiceTextTables)
     ASSERT_NE (lfoWave, nullptr);
     EXPECT_EQ (lfoWave->choices[5], "S&H");
 }
+
+// Each voice reads its parameters through pointers looked up once from its ID
+// tables; an ID the layout lacks leaves a null pointer and a silent fallback
+// value (only a jassert would tell, and Release has none). Every entry of every
+// table must find its own parameter.
+TEST_F (ParameterLayoutTest, EveryParameterTheVoicesReadIsInTheLayout)
+{
+    auto& apvts = processor->apvts;
+
+    for (int v = 0; v < processor->synth.getNumVoices(); ++v)
+    {
+        auto* voice = dynamic_cast<OrviksynthVoice*> (processor->synth.getVoice (v));
+        ASSERT_NE (voice, nullptr);
+        std::set<const std::atomic<float>*> seen;
+
+        auto expectReads = [&] (const CachedParameter& cached, const juce::String& id)
+        {
+            SCOPED_TRACE (testing::Message() << "voice " << v << ", " << id);
+            EXPECT_NE (apvts.getParameter (id), nullptr);
+            ASSERT_NE (cached.raw, nullptr);
+            EXPECT_EQ (cached.raw, apvts.getRawParameterValue (id));
+            EXPECT_TRUE (seen.insert (cached.raw).second) << "two entries read one parameter";
+        };
+
+        for (int k = 0; k < vparam::count; ++k)
+            expectReads (voice->plainParams[k], vparam::ids[k]);
+        for (int n = 0; n < OrviksynthVoice::numOscillators; ++n)
+            for (int k = 0; k < oscparam::count; ++k)
+                expectReads (voice->oscParams[n][k], zelv::params::oscId (n + 1, oscparam::suffixes[k]));
+        for (int n = 0; n < zelv::params::numLfos; ++n)
+            for (int k = 0; k < lfoparam::count; ++k)
+                expectReads (voice->lfoParams[n][k], zelv::params::lfoId (n + 1, lfoparam::suffixes[k]));
+        for (int s = 0; s < zelv::params::numMatrixSlots; ++s)
+            for (int k = 0; k < modparam::count; ++k)
+                expectReads (voice->modParams[s][k], zelv::params::modId (s + 1, modparam::suffixes[k]));
+    }
+}

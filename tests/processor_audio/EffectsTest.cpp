@@ -322,6 +322,102 @@ TEST_F (EffectsTest, FeedbackModulationStaysWithinBounds)
     }
 }
 
+// The effects look their parameters up by ID at prepare; an ID the layout
+// lacks reads a fallback whatever the parameter holds (only a jassert would
+// tell, and Release has none). So every parameter they read, moved between two
+// values, must move their output.
+TEST_F (EffectsTest, EveryParameterTheEffectsReadMovesTheirOutput)
+{
+    using zelv::params::lfoId;
+    using zelv::params::modId;
+
+    struct Setting
+    {
+        juce::String id;
+        float value;
+    };
+    struct Move
+    {
+        juce::String id;
+        float from, to;
+        std::vector<Setting> context;
+    };
+    auto with = [] (std::vector<Setting> settings, std::initializer_list<Setting> more)
+    {
+        settings.insert (settings.end(), more);
+        return settings;
+    };
+    const std::vector<Setting> delayOn { { "fx_delay_mix", 0.5f }, { "fx_delay_time", 0.01f } };
+    const std::vector<Setting> reverbOn { { "fx_reverb_mix", 0.5f } };
+    auto lfoToDelayMix = [&] (int slot, int lfo)
+    {
+        return with (delayOn, { { modId (slot, "source"), (float) (modsrc::lfo1 + lfo - 1) },
+                                { modId (slot, "dest"), (float) moddest::delayMix },
+                                { modId (slot, "amount"), 1.0f },
+                                { lfoId (lfo, "depth"), 1.0f } });
+    };
+
+    std::vector<Move> moves {
+        { "fx_delay_mix", 0.2f, 0.8f, delayOn },
+        { "fx_delay_time", 0.01f, 0.02f, delayOn },
+        { "fx_delay_feedback", 0.0f, 0.6f, delayOn },
+        { "fx_delay_sync", 0.0f, 1.0f, delayOn },
+        { "fx_delay_note", 0.0f, 3.0f, with (delayOn, { { "fx_delay_sync", 1.0f } }) },
+        { "fx_delay_mode", 0.0f, 2.0f, delayOn },
+        { "fx_delay_stereo_ratio", 0.5f, 1.0f, with (delayOn, { { "fx_delay_mode", 1.0f } }) },
+        { "fx_reverb_mix", 0.2f, 0.8f, reverbOn },
+        { "fx_reverb_size", 0.2f, 0.9f, reverbOn },
+        { "fx_reverb_damp", 0.1f, 0.9f, reverbOn },
+        { "fx_reverb_predelay", 0.0f, 50.0f, reverbOn },
+        { "fx_reverb_eq_low", 0.0f, -12.0f, reverbOn },
+        { "fx_reverb_eq_mid", 0.0f, -12.0f, reverbOn },
+        { "fx_reverb_eq_high", 0.0f, -12.0f, reverbOn },
+    };
+    for (int lfo = 1; lfo <= ProcessorEffects::numLfos; ++lfo)
+    {
+        const auto routed = lfoToDelayMix (1, lfo);
+        moves.push_back ({ lfoId (lfo, "depth"), 0.0f, 1.0f, routed });
+        moves.push_back ({ lfoId (lfo, "wave"), 0.0f, 4.0f, routed });
+        moves.push_back ({ lfoId (lfo, "rate"), 0.5f, 10.0f, routed });
+        moves.push_back ({ lfoId (lfo, "sync"), 0.0f, 1.0f, routed });
+        moves.push_back ({ lfoId (lfo, "note"), 0.0f, 20.0f, with (routed, { { lfoId (lfo, "sync"), 1.0f } }) });
+    }
+    for (const int slot : { 1, zelv::params::numMatrixSlots })
+    {
+        const auto routed = lfoToDelayMix (slot, 1);
+        moves.push_back ({ modId (slot, "source"), 0.0f, (float) modsrc::lfo1, routed });
+        moves.push_back ({ modId (slot, "dest"), (float) moddest::none, (float) moddest::delayMix, routed });
+        moves.push_back ({ modId (slot, "amount"), 0.0f, 1.0f, routed });
+    }
+
+    juce::Random random (11);
+    Signal input { std::vector<float> (9600), std::vector<float> (9600) };
+    for (size_t i = 0; i < input.left.size(); ++i)
+    {
+        input.left[i] = random.nextFloat() - 0.5f;
+        input.right[i] = random.nextFloat() - 0.5f;
+    }
+
+    auto render = [&] (const Move& move, float value)
+    {
+        freshRig();
+        for (const auto& s : move.context)
+            setParam (s.id, s.value);
+        setParam (move.id, value);
+        return run (input);
+    };
+    for (const auto& move : moves)
+    {
+        const auto a = render (move, move.from);
+        const auto b = render (move, move.to);
+        float difference = 0.0f;
+        for (size_t i = 0; i < input.left.size(); ++i)
+            difference =
+                std::max ({ difference, std::abs (a.left[i] - b.left[i]), std::abs (a.right[i] - b.right[i]) });
+        EXPECT_GT (difference, 1.0e-3f) << move.id << " from " << move.from << " to " << move.to;
+    }
+}
+
 //==============================================================================
 TEST_F (EffectsTest, ReverbPreDelayIsExact)
 {

@@ -3,35 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include "voice/FilterResponse.h"
 #include "voice/VoiceFilter.h"
 #include "voice/VoiceRig.h"
 
 #include <cmath>
-#include <complex>
 
 namespace zelv::test
 {
 namespace
 {
-using cd = std::complex<double>;
-
-// The trapezoidal SVF is the bilinear transform of 1 / (s^2 + k s + 1) with the
-// cutoff prewarped: the response at f is the analog one at tan(pi f / sr) / g.
-cd stageResponse (double f, double sr, double g, double k, bool highPass)
-{
-    const double w = std::tan (juce::MathConstants<double>::pi * f / sr) / g;
-    const cd s (0.0, w);
-    const cd denominator = s * s + k * s + 1.0;
-    return highPass ? (s * s) / denominator : 1.0 / denominator;
-}
-
 double analyticGainDb (double f, double sr, float fc, float q, bool highPass, bool twoStages)
 {
-    const auto c = VoiceFilter::Coefficients::make (fc, sr, VoiceFilter::dampingFor (q));
-    auto h = stageResponse (f, sr, c.g, c.k, highPass);
-    if (twoStages)
-        h *= stageResponse (f, sr, c.g, std::sqrt (2.0), highPass);
-    return 20.0 * std::log10 (std::abs (h));
+    return filterGainDb (f, sr, fc, VoiceFilter::dampingFor (q), highPass, twoStages);
 }
 
 double measuredGainDb (double f, double sr, float fc, float q, bool highPass, bool twoStages)
@@ -206,6 +190,91 @@ TEST (VoiceFilterInVoice, TypeSlopeAndResonanceReachTheFilter)
         const double expected = analyticGainDb (f, sr, 440.0f, c.q, hp, c.slope == 1)
                                 - analyticGainDb (f, sr, reference, c.q, hp, c.slope == 1);
         EXPECT_NEAR (measured, expected, 0.1);
+    }
+}
+
+struct ResponseRow
+{
+    int type;
+    int slope;
+    float q;
+};
+
+// How the voice reaches its filter: a steady cutoff takes one coefficient set
+// per chunk, a moving one (here by a hair) a set per sample; oscillator 1's bus
+// share runs the bus channels.
+struct FilterPath
+{
+    const char* name;
+    bool movingCutoff;
+    float fxPan;
+    int channel;
+};
+
+// A sine through the voice's own filter, its level against the analytic
+// response, at resonances where the second stage's fixed damping and the
+// resonant one part company.
+TEST (VoiceFilterInVoice, ResponseFollowsTheAnalyticOneAtEveryResonanceSlopeAndType)
+{
+    constexpr double sr = 96000.0;
+    constexpr int note = 93;
+    const double f = OrviksynthVoice::frequencyOfNote (note); // 1760 Hz
+    constexpr int lp = 0, hp = 1, dB12 = 0, dB24 = 1;
+    const ResponseRow rows[] = {
+        { lp, dB12, 0.1f }, { lp, dB12, 1.0f }, { lp, dB12, 4.0f }, { lp, dB24, 0.1f }, { lp, dB24, 0.5f },
+        { lp, dB24, 2.0f }, { lp, dB24, 4.0f }, { hp, dB12, 0.1f }, { hp, dB12, 4.0f }, { hp, dB24, 0.1f },
+        { hp, dB24, 0.5f }, { hp, dB24, 2.0f }, { hp, dB24, 4.0f },
+    };
+    const double ratios[] = { 0.25, 0.7, 1.0, 1.4, 4.0 }; // sine frequency over cutoff
+    const FilterPath paths[] = { { "steady cutoff", false, 0.0f, 0 },
+                                 { "per-sample cutoff", true, 0.0f, 0 },
+                                 { "bus B", false, -1.0f, 4 } };
+
+    struct Level
+    {
+        double amplitude, cutoff, q;
+    };
+    auto measure = [&] (const FilterPath& path, int type, int slope, float q, float cutoff)
+    {
+        VoiceRig rig (sr);
+        rig.useSinePatch();
+        rig.set ("osc1_fx_pan", path.fxPan);
+        rig.set ("filter_type", (float) type);
+        rig.set (type == 0 ? "filter_slope_lp" : "filter_slope_hp", (float) slope);
+        rig.set ("filter_resonance", q);
+        rig.set ("filter_cutoff", cutoff);
+        if (path.movingCutoff) // a wobble of 0.0002 octaves, far below the tolerance
+        {
+            rig.set ("lfo1_depth", 0.01f);
+            rig.setSlot (1, modsrc::lfo1, moddest::cutoff, 0.01f);
+        }
+        rig.noteOn (note);
+        rig.render (rig.samples (0.1));
+        const auto out = rig.render (rig.samples (0.05));
+        return Level { sineAmplitude (out.getReadPointer (path.channel), out.getNumSamples(), f, sr),
+                       rig.get ("filter_cutoff"), rig.get ("filter_resonance") };
+    };
+
+    for (const auto& path : paths)
+    {
+        // The open low-pass filter is the reference level.
+        const auto open = measure (path, lp, dB12, 0.7f, 20000.0f);
+        const auto openDb =
+            20.0 * std::log10 (open.amplitude) - filterGainDb (f, sr, open.cutoff, dampingOf (open.q), false, false);
+
+        for (const auto& row : rows)
+        {
+            for (const auto ratio : ratios)
+            {
+                SCOPED_TRACE (testing::Message() << path.name << (row.type == lp ? ", LP " : ", HP ")
+                                                 << (row.slope == dB24 ? "24 dB" : "12 dB") << ", Q " << row.q
+                                                 << ", at " << ratio << " x cutoff");
+                const auto level = measure (path, row.type, row.slope, row.q, (float) (f / ratio));
+                const auto expected =
+                    filterGainDb (f, sr, level.cutoff, dampingOf (level.q), row.type == hp, row.slope == dB24);
+                EXPECT_NEAR (20.0 * std::log10 (level.amplitude) - openDb, expected, 0.05);
+            }
+        }
     }
 }
 } // namespace
