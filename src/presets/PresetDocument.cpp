@@ -22,11 +22,19 @@ std::optional<juce::String> readText (juce::InputStream& in)
     return textFromBytes (bytes.getData(), bytes.getSize());
 }
 
-std::optional<juce::String> readTextFile (const juce::File& file)
+namespace
+{
+bool isRegularFile (const juce::File& file)
 {
     std::error_code error;
     const auto status = std::filesystem::status (file.getFullPathName().toStdString(), error);
-    if (error || ! std::filesystem::is_regular_file (status))
+    return ! error && std::filesystem::is_regular_file (status);
+}
+} // namespace
+
+std::optional<juce::String> readTextFile (const juce::File& file)
+{
+    if (! isRegularFile (file))
         return std::nullopt;
 
     juce::FileInputStream in (file);
@@ -35,15 +43,36 @@ std::optional<juce::String> readTextFile (const juce::File& file)
     return readText (in);
 }
 
+std::unique_ptr<juce::XmlElement> readPresetHead (juce::InputStream& in)
+{
+    if (in.getTotalLength() > (juce::int64) maxDocumentBytes)
+        return {};
+    auto root = readRootStartTag (in, maxDocumentBytes);
+    return root != nullptr && hasPresetRoot (*root) ? std::move (root) : nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> readPresetHead (const juce::File& file)
+{
+    if (! isRegularFile (file))
+        return {};
+
+    juce::FileInputStream in (file);
+    return in.openedOk() ? readPresetHead (in) : nullptr;
+}
+
 bool hasPresetRoot (const juce::XmlElement& root) { return root.getTagName().equalsIgnoreCase (presetRootTag); }
 
-juce::String presetName (const juce::XmlElement& root, const juce::String& fileName)
+juce::String fileBaseName (const juce::String& fileName)
 {
-    if (root.hasAttribute ("name"))
-        return root.getStringAttribute ("name");
     const auto lastComponent = fileName.fromLastOccurrenceOf ("/", false, false);
     const auto dot = lastComponent.lastIndexOfChar ('.');
     return dot >= 0 ? lastComponent.substring (0, dot) : lastComponent;
+}
+
+juce::String presetName (const juce::XmlElement& root, const juce::String& fallback)
+{
+    const auto name = root.getStringAttribute ("name");
+    return name.containsNonWhitespaceChars() ? name : fallback;
 }
 
 juce::String presetCategory (const juce::XmlElement& root) { return root.getStringAttribute ("category", "FX"); }

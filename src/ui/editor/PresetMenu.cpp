@@ -126,9 +126,18 @@ void Editor::stepPreset (int delta)
             if (list.getReference (i).name == name)
                 current = i;
 
-    const int target = current >= 0 ? ((current + delta) % n + n) % n : (delta < 1 ? n - 1 : 0);
-    if (loadPreset (list.getReference (target)))
-        lastStepped = { target, list.getReference (target) };
+    const auto wrapped = [n] (int index) { return (index % n + n) % n; };
+    int target = current >= 0 ? wrapped (current + delta) : (delta < 1 ? n - 1 : 0);
+
+    // An entry that no longer loads (damaged or removed since it was listed) is passed over.
+    for (int tried = 0; tried < n; ++tried, target = wrapped (target + (delta < 1 ? -1 : 1)))
+    {
+        if (loadPreset (list.getReference (target)))
+        {
+            lastStepped = { target, list.getReference (target) };
+            return;
+        }
+    }
 }
 
 void Editor::resetToInit()
