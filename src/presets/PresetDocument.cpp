@@ -22,19 +22,11 @@ std::optional<juce::String> readText (juce::InputStream& in)
     return textFromBytes (bytes.getData(), bytes.getSize());
 }
 
-namespace
-{
-bool isRegularFile (const juce::File& file)
+std::optional<juce::String> readTextFile (const juce::File& file)
 {
     std::error_code error;
     const auto status = std::filesystem::status (file.getFullPathName().toStdString(), error);
-    return ! error && std::filesystem::is_regular_file (status);
-}
-} // namespace
-
-std::optional<juce::String> readTextFile (const juce::File& file)
-{
-    if (! isRegularFile (file))
+    if (error || ! std::filesystem::is_regular_file (status))
         return std::nullopt;
 
     juce::FileInputStream in (file);
@@ -49,15 +41,6 @@ std::unique_ptr<juce::XmlElement> readPresetHead (juce::InputStream& in)
         return {};
     auto root = readRootStartTag (in, maxDocumentBytes);
     return root != nullptr && hasPresetRoot (*root) ? std::move (root) : nullptr;
-}
-
-std::unique_ptr<juce::XmlElement> readPresetHead (const juce::File& file)
-{
-    if (! isRegularFile (file))
-        return {};
-
-    juce::FileInputStream in (file);
-    return in.openedOk() ? readPresetHead (in) : nullptr;
 }
 
 bool hasPresetRoot (const juce::XmlElement& root) { return root.getTagName().equalsIgnoreCase (presetRootTag); }

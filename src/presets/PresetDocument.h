@@ -37,8 +37,6 @@ std::optional<juce::String> readTextFile (const juce::File& file);
 // the root is a preset's. Where the whole document reads (readText, then
 // parseDocument), this agrees with its root.
 std::unique_ptr<juce::XmlElement> readPresetHead (juce::InputStream& in);
-// The same for a regular file (no devices, pipes or folders).
-std::unique_ptr<juce::XmlElement> readPresetHead (const juce::File& file);
 
 bool hasPresetRoot (const juce::XmlElement& root);
 

@@ -241,16 +241,17 @@ juce::Array<PresetManager::Preset> PresetManager::UserFolderCache::list (const j
         const auto [known, added] = files.try_emplace (path);
         auto& entry = known->second;
         entry.lastListing = listing;
-        // A file that could not be read is tried again once it can: a change of
+        // A file that could not be opened is tried again once it can: a change of
         // permissions leaves its time alone.
         if (! added && entry.stamp == stamp && (entry.readable || ::access (path.c_str(), R_OK) != 0))
             continue;
 
         changed = true;
         const juce::File file (juce::String (juce::CharPointer_UTF8 (path.c_str())));
+        juce::FileInputStream in (file); // a regular file, as the walk found it
+        const auto root = in.openedOk() ? readPresetHead (in) : nullptr;
         entry.stamp = stamp;
-        entry.readable = ::access (path.c_str(), R_OK) == 0;
-        const auto root = entry.readable ? readPresetHead (file) : nullptr;
+        entry.readable = in.openedOk();
         entry.name = root != nullptr ? presetName (*root, fileBaseName (file.getFileName())) : juce::String();
         entry.category = root != nullptr ? presetCategory (*root) : juce::String();
         entry.isPreset = entry.name.containsNonWhitespaceChars();
