@@ -288,7 +288,7 @@ juce::Array<PresetManager::Preset> PresetManager::getUserPresets() const { retur
 
 juce::Array<PresetManager::Preset> PresetManager::getAllByName() const
 {
-    const auto userPresets = getUserPresets();
+    auto userPresets = getUserPresets();
     const auto byName = [] (const Preset& a, const Preset& b) { return naturalLess (a.name, b.name); };
 
     // A user preset of exactly the same name shadows a factory preset.
@@ -312,23 +312,29 @@ juce::Array<PresetManager::Preset> PresetManager::getAllByName() const
     auto f = factory.begin();
     auto u = userPresets.begin();
     while (f != factory.end() || u != userPresets.end())
-        all.add (u == userPresets.end() || (f != factory.end() && ! byName (*u, *f)) ? *f++ : *u++);
+        all.add (std::move (u == userPresets.end() || (f != factory.end() && ! byName (*u, *f)) ? *f++ : *u++));
     return all;
 }
 
 juce::Array<PresetManager::Preset> PresetManager::getAllInMenuOrder() const
 {
-    const auto byName = getAllByName();
+    auto byName = getAllByName();
+
+    // Each entry's group: its category's place among the seven, any other category after them.
+    std::vector<int> group;
+    group.reserve ((size_t) byName.size());
+    for (const auto& preset : byName)
+    {
+        const int index = categories.indexOf (preset.category);
+        group.push_back (index >= 0 ? index : categories.size());
+    }
 
     juce::Array<Preset> menu;
-    for (const auto& category : categories)
-        for (const auto& preset : byName)
-            if (preset.category == category)
-                menu.add (preset);
-
-    for (const auto& preset : byName)
-        if (! categories.contains (preset.category))
-            menu.add (preset);
+    menu.ensureStorageAllocated (byName.size());
+    for (int g = 0; g <= categories.size(); ++g)
+        for (int i = 0; i < byName.size(); ++i)
+            if (group[(size_t) i] == g)
+                menu.add (std::move (byName.getReference (i)));
 
     return menu;
 }
