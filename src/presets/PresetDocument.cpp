@@ -35,15 +35,27 @@ std::optional<juce::String> readTextFile (const juce::File& file)
     return readText (in);
 }
 
+std::unique_ptr<juce::XmlElement> readPresetHead (juce::InputStream& in)
+{
+    if (in.getTotalLength() > (juce::int64) maxDocumentBytes)
+        return {};
+    auto root = readRootStartTag (in, maxDocumentBytes);
+    return root != nullptr && hasPresetRoot (*root) ? std::move (root) : nullptr;
+}
+
 bool hasPresetRoot (const juce::XmlElement& root) { return root.getTagName().equalsIgnoreCase (presetRootTag); }
 
-juce::String presetName (const juce::XmlElement& root, const juce::String& fileName)
+juce::String fileBaseName (const juce::String& fileName)
 {
-    if (root.hasAttribute ("name"))
-        return root.getStringAttribute ("name");
     const auto lastComponent = fileName.fromLastOccurrenceOf ("/", false, false);
     const auto dot = lastComponent.lastIndexOfChar ('.');
     return dot >= 0 ? lastComponent.substring (0, dot) : lastComponent;
+}
+
+juce::String presetName (const juce::XmlElement& root, const juce::String& fallback)
+{
+    const auto name = root.getStringAttribute ("name");
+    return name.containsNonWhitespaceChars() ? name : fallback;
 }
 
 juce::String presetCategory (const juce::XmlElement& root) { return root.getStringAttribute ("category", "FX"); }

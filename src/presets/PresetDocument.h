@@ -31,10 +31,20 @@ std::optional<juce::String> readText (juce::InputStream& in);
 // Reads a regular file (no devices, pipes or folders) as text, bounded as above.
 std::optional<juce::String> readTextFile (const juce::File& file);
 
+// The root element of a preset document without its children, read only up
+// to the end of the root's start tag (see readRootStartTag): what listing a
+// preset needs. Nothing unless the stream holds at most maxDocumentBytes and
+// the root is a preset's. Where the whole document reads (readText, then
+// parseDocument), this agrees with its root.
+std::unique_ptr<juce::XmlElement> readPresetHead (juce::InputStream& in);
+
 bool hasPresetRoot (const juce::XmlElement& root);
 
-// "name" when present (even empty), else the file name without its extension.
-juce::String presetName (const juce::XmlElement& root, const juce::String& fileName);
+// The last path component without its extension.
+juce::String fileBaseName (const juce::String& fileName);
+// "name" unless it is empty or only white space, else the fallback: a preset
+// always goes by a name that can be shown and stepped from.
+juce::String presetName (const juce::XmlElement& root, const juce::String& fallback);
 // "category" when present, else "FX".
 juce::String presetCategory (const juce::XmlElement& root);
 

@@ -4,14 +4,16 @@
 #include "presets/PresetDocument.h"
 #include "resources/BinaryResources.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -52,35 +54,58 @@ juce::File childOf (const juce::File& folder, const juce::String& fileName)
     return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
 }
 
-// Every preset file under the folder, links followed. A folder is known by its
-// device and inode, so it is walked once however many links, under whatever
-// spelling of its path, lead back to it.
-juce::Array<juce::File> findPresetFiles (const juce::File& top)
+struct FoundFile
 {
-    namespace fs = std::filesystem;
-    juce::Array<juce::File> files;
+    std::string path;
+    struct stat info;
+};
+
+bool hasPresetExtension (std::string_view fileName)
+{
+    const std::string_view extension (presetExtension);
+    return fileName.size() >= extension.size() && fileName.substr (fileName.size() - extension.size()) == extension;
+}
+
+struct FolderCloser
+{
+    void operator() (DIR* dir) const { ::closedir (dir); }
+};
+
+// Every regular preset file under the folder with its status, links followed.
+// A folder is known by its device and inode, so it is walked once however many
+// links, under whatever spelling of its path, lead back to it.
+std::vector<FoundFile> findPresetFiles (const juce::File& top)
+{
+    std::vector<FoundFile> files;
     std::set<std::pair<dev_t, ino_t>> walked;
-    std::vector<fs::path> pending { fs::path (top.getFullPathName().toStdString()) };
+    std::vector<std::string> pending { top.getFullPathName().toStdString() };
 
     while (! pending.empty())
     {
-        const fs::path folder = std::move (pending.back());
+        const auto folder = std::move (pending.back());
         pending.pop_back();
 
+        const std::unique_ptr<DIR, FolderCloser> dir (::opendir (folder.c_str()));
         struct stat info;
-        if (::stat (folder.c_str(), &info) != 0 || ! S_ISDIR (info.st_mode)
+        if (dir == nullptr || ::fstat (::dirfd (dir.get()), &info) != 0
             || ! walked.insert ({ info.st_dev, info.st_ino }).second)
             continue;
 
-        std::error_code error;
-        for (fs::directory_iterator it (folder, error), end; ! error && it != end; it.increment (error))
+        // One status call per candidate, relative to its folder: what seeing
+        // every change to every file costs.
+        while (const auto* entry = ::readdir (dir.get()))
         {
-            const auto& path = it->path();
-            std::error_code typeError;
-            if (it->is_directory (typeError))
-                pending.push_back (path);
-            else if (juce::String (path.filename().string()).endsWith (presetExtension))
-                files.add (juce::File (juce::String (path.string())));
+            const std::string_view name (entry->d_name);
+            const bool preset = hasPresetExtension (name);
+            const bool maybeFolder = entry->d_type == DT_DIR || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+            if (name == "." || name == ".." || ! (preset || maybeFolder)
+                || ::fstatat (::dirfd (dir.get()), entry->d_name, &info, 0) != 0)
+                continue;
+
+            if (S_ISDIR (info.st_mode))
+                pending.push_back (folder + '/' + entry->d_name);
+            else if (preset && S_ISREG (info.st_mode))
+                files.push_back ({ folder + '/' + entry->d_name, info });
         }
     }
     return files;
@@ -133,7 +158,7 @@ juce::File chooseTarget (const juce::File& folder, const juce::String& fileBase,
             return candidate;
         if (candidate.existsAsFile())
             if (auto root = readPresetFile (candidate);
-                root != nullptr && presetName (*root, candidate.getFileName()) == name)
+                root != nullptr && presetName (*root, fileBaseName (candidate.getFileName())) == name)
                 return candidate;
     }
     return {};
@@ -173,7 +198,9 @@ juce::Array<PresetManager::Preset> PresetManager::readFactoryArchive (const void
             continue;
 
         Preset preset;
-        preset.name = presetName (*root, entry->filename);
+        preset.name = presetName (*root, fileBaseName (entry->filename));
+        if (! preset.name.containsNonWhitespaceChars())
+            continue;
         preset.category = presetCategory (*root);
         preset.isFactory = true;
         preset.xmlText = *text;
@@ -201,62 +228,113 @@ juce::File PresetManager::userFolder()
         .getChildFile ("Presets");
 }
 
-juce::Array<PresetManager::Preset> PresetManager::getUserPresets() const
+juce::Array<PresetManager::Preset> PresetManager::UserFolderCache::list (const juce::File& folder)
 {
-    juce::Array<Preset> presets;
-    const auto folder = userFolder();
-    if (! folder.isDirectory())
-        return presets;
+    const auto found = findPresetFiles (folder); // nothing when the folder is missing
+    ++listing;
+    bool changed = false;
 
-    for (const auto& file : findPresetFiles (folder))
+    for (const auto& [path, info] : found)
     {
-        const auto root = readPresetFile (file);
-        if (root == nullptr)
+        const Stamp stamp { (juce::uint64) info.st_dev, (juce::uint64) info.st_ino, (juce::int64) info.st_size,
+                            (juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec };
+        const auto [known, added] = files.try_emplace (path);
+        auto& entry = known->second;
+        entry.lastListing = listing;
+        // A file that could not be opened is tried again once it can: a change of
+        // permissions leaves its time alone.
+        if (! added && entry.stamp == stamp && (entry.readable || ::access (path.c_str(), R_OK) != 0))
             continue;
 
-        Preset preset;
-        preset.name = presetName (*root, file.getFileName());
-        preset.category = presetCategory (*root);
-        preset.isFactory = false;
-        preset.file = file;
-        presets.add (std::move (preset));
+        changed = true;
+        const juce::File file (juce::String (juce::CharPointer_UTF8 (path.c_str())));
+        juce::FileInputStream in (file); // a regular file, as the walk found it
+        const auto root = in.openedOk() ? readPresetHead (in) : nullptr;
+        entry.stamp = stamp;
+        entry.readable = in.openedOk();
+        entry.name = root != nullptr ? presetName (*root, fileBaseName (file.getFileName())) : juce::String();
+        entry.category = root != nullptr ? presetCategory (*root) : juce::String();
+        entry.isPreset = entry.name.containsNonWhitespaceChars();
     }
 
-    sortByName (presets);
-    return presets;
+    if (files.size() != found.size()) // files gone since the last listing
+    {
+        changed = true;
+        for (auto it = files.begin(); it != files.end();)
+            it = it->second.lastListing == listing ? std::next (it) : files.erase (it);
+    }
+
+    if (changed)
+    {
+        byName.clearQuick();
+        for (const auto& [path, info] : found)
+            if (const auto& entry = files.at (path); entry.isPreset)
+                byName.add ({ entry.name,
+                              entry.category,
+                              false,
+                              juce::File (juce::String (juce::CharPointer_UTF8 (path.c_str()))),
+                              {} });
+        sortByName (byName);
+    }
+    return byName;
 }
+
+void PresetManager::UserFolderCache::forget (const juce::File& file)
+{
+    files.erase (file.getFullPathName().toStdString());
+}
+
+juce::Array<PresetManager::Preset> PresetManager::getUserPresets() const { return userFolderCache.list (userFolder()); }
 
 juce::Array<PresetManager::Preset> PresetManager::getAllByName() const
 {
-    const auto userPresets = getUserPresets();
+    auto userPresets = getUserPresets();
+    const auto byName = [] (const Preset& a, const Preset& b) { return naturalLess (a.name, b.name); };
 
+    // A user preset of exactly the same name shadows a factory preset.
+    std::unordered_set<juce::String> factoryNames, shadowed;
+    for (const auto& preset : factoryPresets)
+        factoryNames.insert (preset.name);
+    for (const auto& user : userPresets)
+        if (factoryNames.count (user.name) != 0)
+            shadowed.insert (user.name);
+
+    juce::Array<Preset> factory;
+    for (const auto& preset : factoryPresets)
+        if (shadowed.count (preset.name) == 0)
+            factory.add (preset);
+    std::stable_sort (factory.begin(), factory.end(), byName);
+
+    // The two sorted lists merged, a factory entry ahead of a user entry whose
+    // name compares equal: the order of one stable sort of both together.
     juce::Array<Preset> all;
-    for (const auto& factory : factoryPresets)
-    {
-        const bool shadowed = std::any_of (userPresets.begin(), userPresets.end(),
-                                           [&] (const Preset& user) { return user.name == factory.name; });
-        if (! shadowed)
-            all.add (factory);
-    }
-    all.addArray (userPresets);
-
-    sortByName (all);
+    all.ensureStorageAllocated (factory.size() + userPresets.size());
+    auto f = factory.begin();
+    auto u = userPresets.begin();
+    while (f != factory.end() || u != userPresets.end())
+        all.add (std::move (u == userPresets.end() || (f != factory.end() && ! byName (*u, *f)) ? *f++ : *u++));
     return all;
 }
 
 juce::Array<PresetManager::Preset> PresetManager::getAllInMenuOrder() const
 {
-    const auto byName = getAllByName();
+    auto byName = getAllByName();
+
+    // Each entry's group: its category's place among the seven, any other category after them.
+    std::vector<int> group;
+    group.reserve ((size_t) byName.size());
+    for (const auto& preset : byName)
+    {
+        const int index = categories.indexOf (preset.category);
+        group.push_back (index >= 0 ? index : categories.size());
+    }
 
     juce::Array<Preset> menu;
-    for (const auto& category : categories)
-        for (const auto& preset : byName)
-            if (preset.category == category)
-                menu.add (preset);
-
-    for (const auto& preset : byName)
-        if (! categories.contains (preset.category))
-            menu.add (preset);
+    menu.ensureStorageAllocated (byName.size());
+    for (int g = 0; g <= categories.size(); ++g)
+        for (int i = 0; i < byName.size(); ++i)
+            if (group[(size_t) i] == g)
+                menu.add (std::move (byName.getReference (i)));
 
     return menu;
 }
@@ -278,10 +356,13 @@ juce::String PresetManager::load (const Preset& preset)
     if (root == nullptr)
         return {};
 
+    const auto name = presetName (*root, preset.isFactory ? preset.name : fileBaseName (preset.file.getFileName()));
+    if (! name.containsNonWhitespaceChars())
+        return {};
+
     if (const auto values = readParameterValues (*root, apvts.state.getType().toString()))
         applyValues (*values);
-
-    return root->hasAttribute ("name") ? root->getStringAttribute ("name") : preset.name;
+    return name;
 }
 
 void PresetManager::applyValues (const std::map<juce::String, float>& values)
@@ -346,12 +427,23 @@ juce::Result PresetManager::saveUserPreset (const juce::String& name, const juce
         return juce::Result::fail (created.getErrorMessage().isNotEmpty() ? created.getErrorMessage()
                                                                           : "Unknown Error");
 
-    const auto target = chooseTarget (folder, fileBase, trimmed);
+    // The user preset of this very name is replaced where it lies, whatever its file is called.
+    juce::File target;
+    for (const auto& user : getUserPresets())
+        if (user.name == trimmed)
+        {
+            target = user.file;
+            break;
+        }
+    if (target == juce::File())
+        target = chooseTarget (folder, fileBase, trimmed);
     if (target == juce::File())
         return juce::Result::fail (writeError + childOf (folder, fileBase + presetExtension).getFullPathName());
 
     const auto document = createDocument (trimmed, category);
-    if (! writeDocument (*document, target))
+    const bool written = writeDocument (*document, target);
+    userFolderCache.forget (target);
+    if (! written)
         return juce::Result::fail (writeError + target.getFullPathName());
     return juce::Result::ok();
 }

@@ -11,6 +11,62 @@ namespace zelv::presets
 {
 namespace
 {
+bool isJuceName (const XML_Char* name) { return juce::XmlElement::isValidXmlName (juce::String::fromUTF8 (name)); }
+
+// An element with its attributes as expat reports them, or nothing when JUCE
+// cannot hold a name or there are too many attributes.
+std::unique_ptr<juce::XmlElement> makeElement (const XML_Char* name, const XML_Char** attributes)
+{
+    if (! isJuceName (name))
+        return {};
+
+    auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+    int count = 0;
+    for (auto** a = attributes; *a != nullptr; a += 2)
+    {
+        if (++count > maxAttributesPerElement || ! isJuceName (a[0]))
+            return {};
+        element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), juce::String::fromUTF8 (a[1]));
+    }
+    return element;
+}
+
+using ParserPtr = std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype (&XML_ParserFree)>;
+
+// The bytes are UTF-8 whatever the declaration says; a DTD is refused.
+ParserPtr makeParser()
+{
+    ParserPtr parser (XML_ParserCreate ("UTF-8"), &XML_ParserFree);
+    if (parser != nullptr)
+        XML_SetParamEntityParsing (parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+    return parser;
+}
+
+// Catches the root element's start tag and stops expat right there.
+class StartTagCatcher
+{
+public:
+    explicit StartTagCatcher (XML_Parser p) : parser (p) {}
+
+    std::unique_ptr<juce::XmlElement> takeRoot() { return std::move (root); }
+
+    static void XMLCALL onStart (void* user, const XML_Char* name, const XML_Char** attributes)
+    {
+        auto& self = *static_cast<StartTagCatcher*> (user);
+        self.root = makeElement (name, attributes);
+        XML_StopParser (self.parser, XML_FALSE);
+    }
+
+    static void XMLCALL onDoctype (void* user, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        XML_StopParser (static_cast<StartTagCatcher*> (user)->parser, XML_FALSE);
+    }
+
+private:
+    XML_Parser parser;
+    std::unique_ptr<juce::XmlElement> root;
+};
+
 // Builds the tree while expat reads. Children are collected per open element
 // and linked once the element closes (prepending in reverse keeps each link
 // constant-time: JUCE's own append walks the whole child list).
@@ -72,17 +128,9 @@ private:
     void start (const XML_Char* name, const XML_Char** attributes)
     {
         flushText();
-        if ((int) open.size() >= maxElementDepth || ! isJuceName (name))
+        auto element = (int) open.size() < maxElementDepth ? makeElement (name, attributes) : nullptr;
+        if (element == nullptr)
             return fail();
-
-        auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
-        int count = 0;
-        for (auto** a = attributes; *a != nullptr; a += 2)
-        {
-            if (++count > maxAttributesPerElement || ! isJuceName (a[0]))
-                return fail();
-            element->setAttribute (juce::Identifier (juce::String::fromUTF8 (a[0])), juce::String::fromUTF8 (a[1]));
-        }
         open.push_back ({ std::move (element), {} });
     }
 
@@ -129,11 +177,6 @@ private:
                 juce::XmlElement::createTextElement (juce::String::fromUTF8 (text.data(), (int) text.size()))));
     }
 
-    static bool isJuceName (const XML_Char* name)
-    {
-        return juce::XmlElement::isValidXmlName (juce::String::fromUTF8 (name));
-    }
-
     XML_Parser parser;
     std::unique_ptr<juce::XmlElement> root;
     std::vector<OpenElement> open;
@@ -170,9 +213,7 @@ std::unique_ptr<juce::XmlElement> parseXml (const char* utf8, size_t numBytes)
     if (utf8 == nullptr || numBytes == 0 || numBytes > (size_t) INT_MAX)
         return {};
 
-    // The bytes are UTF-8 whatever the declaration says: they came through a juce::String.
-    std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype (&XML_ParserFree)> parser (XML_ParserCreate ("UTF-8"),
-                                                                                           &XML_ParserFree);
+    const auto parser = makeParser(); // the bytes came through a juce::String
     if (parser == nullptr)
         return {};
 
@@ -182,7 +223,6 @@ std::unique_ptr<juce::XmlElement> parseXml (const char* utf8, size_t numBytes)
     XML_SetCharacterDataHandler (parser.get(), &TreeBuilder::onText);
     XML_SetCdataSectionHandler (parser.get(), &TreeBuilder::onCdataStart, &TreeBuilder::onCdataEnd);
     XML_SetStartDoctypeDeclHandler (parser.get(), &TreeBuilder::onDoctype);
-    XML_SetParamEntityParsing (parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
 
     try
     {
@@ -191,6 +231,37 @@ std::unique_ptr<juce::XmlElement> parseXml (const char* utf8, size_t numBytes)
                                       && builder.rootClosed() && ! builder.hasFailed();
         if (status == XML_STATUS_OK || stoppedAfterRoot)
             return builder.takeRoot();
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    return {};
+}
+
+std::unique_ptr<juce::XmlElement> readRootStartTag (juce::InputStream& in, size_t maxBytes)
+{
+    const auto parser = makeParser();
+    if (parser == nullptr)
+        return {};
+
+    StartTagCatcher catcher (parser.get());
+    XML_SetUserData (parser.get(), &catcher);
+    XML_SetStartElementHandler (parser.get(), &StartTagCatcher::onStart);
+    XML_SetStartDoctypeDeclHandler (parser.get(), &StartTagCatcher::onDoctype);
+
+    try
+    {
+        // The start tag of an ordinary document lies in its first piece.
+        char piece[4096];
+        for (size_t total = 0; total < maxBytes;)
+        {
+            const int n = in.read (piece, (int) std::min (sizeof (piece), maxBytes - total));
+            if (n < 0)
+                return {};
+            total += (size_t) n;
+            if (XML_Parse (parser.get(), piece, n, n == 0) != XML_STATUS_OK || n == 0)
+                return catcher.takeRoot(); // stopped at the start tag, or not well-formed, or ended before it
+        }
     }
     catch (const std::bad_alloc&)
     {

@@ -27,6 +27,15 @@ inline constexpr int maxAttributesPerElement = 256;
 // root element is ignored, as JUCE does.
 std::unique_ptr<juce::XmlElement> parseXml (const char* utf8, size_t numBytes);
 
+// The root element's start tag alone (its tag and attributes, no children)
+// from bytes read piece by piece, and no further than that tag. The bytes are
+// UTF-8, or UTF-16 after its byte-order mark (expat follows the mark). Nothing
+// when what comes before its end is not well-formed, declares a DTD or uses
+// names JUCE cannot hold, or when it ends past maxBytes. For a document
+// parseXml reads, this is its root element without the children; what
+// follows the start tag is not looked at.
+std::unique_ptr<juce::XmlElement> readRootStartTag (juce::InputStream& in, size_t maxBytes);
+
 // Text made from outside bytes: UTF-16 with a byte-order mark, or UTF-8 (an
 // optional byte-order mark skipped) that must be valid; nothing otherwise. The
 // text ends at the first zero character, as JUCE's strings do.

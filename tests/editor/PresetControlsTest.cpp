@@ -1,4 +1,5 @@
 #include "editor/EditorRig.h"
+#include "presets/PresetTestSupport.h"
 #include "ui/editor/PresetMenu.h"
 
 using namespace editortest;
@@ -250,8 +251,11 @@ TEST_F (PresetControls, InitRenameAndTheFolder)
 
 TEST_F (PresetControls, FailedLoadsChangeNothing)
 {
-    // A factory entry that does not load, and a user file gone since the menu was built.
+    // A factory entry that does not load, a user file damaged past its start tag
+    // (listed all the same), and a user file gone since the menu was built.
     processor->presetManager.factoryPresets.add ({ "Broken", "Keys", true, {}, "<Other name=\"Broken\"/>" });
+    zelv::test::writeUserFile ("Damaged.zelvpreset",
+                               "<ZelvaronPreset name=\"Damaged\" category=\"Keys\"><Parameters><PARAM id=");
     editor->showPresetMenu();
     const auto list = processor->presetManager.getAllByName();
     const auto itemOf = [&list] (const juce::String& name)
@@ -261,9 +265,15 @@ TEST_F (PresetControls, FailedLoadsChangeNothing)
                 return zelv::presetmenu::firstPresetItem + i;
         return -1;
     };
-    menuCallback (itemOf ("Broken"));
-    EXPECT_EQ (current(), "Start");
-    EXPECT_EQ (processor->currentProgram, 42) << "the program moves only with a preset that loaded";
+    for (const char* name : { "Broken", "Damaged" })
+    {
+        SCOPED_TRACE (name);
+        editor->showPresetMenu();
+        menuCallback (itemOf (name));
+        EXPECT_EQ (current(), "Start");
+        EXPECT_EQ (processor->currentProgram, 42) << "the program moves only with a preset that loaded";
+        EXPECT_NEAR (param ("filter_cutoff"), 1000.0f, 0.01f);
+    }
 
     editor->showPresetMenu();
     PresetManager::userFolder().getChildFile ("my keys.zelvpreset").deleteFile();
@@ -271,11 +281,48 @@ TEST_F (PresetControls, FailedLoadsChangeNothing)
     EXPECT_EQ (current(), "Start");
     EXPECT_NEAR (param ("filter_cutoff"), 1000.0f, 0.01f);
 
-    // The arrows onto the broken entry: nothing moves.
+    // The arrows pass over the entries that do not load, both ways. The "Keys"
+    // group: Broken, Damaged, Twin, Twin.
     setCurrent ("Glass Pad", 42);
-    editor->stepPreset (1); // the first of the "Keys" group
+    editor->stepPreset (1);
+    EXPECT_EQ (current(), "Twin");
+    EXPECT_NEAR (param ("filter_cutoff"), 400.0f, 0.01f);
+    setCurrent ("Twin", 42);
+    editor->stepPreset (-1);
     EXPECT_EQ (current(), "Glass Pad");
+    EXPECT_EQ (editor->presetLabel.getText(), "Glass Pad");
     EXPECT_EQ (processor->currentProgram, 42);
+}
+
+TEST_F (PresetControls, APresetWithoutANameGoesByItsFileName)
+{
+    // name="" in "FX": menu order ... Twin, Twin, empty-name, Zap, Odd One.
+    zelv::test::copyFixtureToUserFolder ("empty-name.zelvpreset");
+    const auto expectLoaded = [this] (const juce::String& name, float cutoff)
+    {
+        EXPECT_EQ (current(), name);
+        EXPECT_EQ (editor->presetLabel.getText(), name);
+        EXPECT_NEAR (param ("filter_cutoff"), cutoff, 0.01f);
+    };
+
+    setCurrent ("Zap", 42);
+    editor->stepPreset (-1);
+    expectLoaded ("empty-name", 5000.0f);
+    EXPECT_EQ (processor->currentProgram, 42);
+    editor->stepPreset (-1);
+    expectLoaded ("Twin", 500.0f);
+    editor->stepPreset (1);
+    expectLoaded ("empty-name", 5000.0f);
+    editor->stepPreset (1);
+    expectLoaded ("Zap", 600.0f);
+
+    setParamValue ("filter_cutoff", 1000.0f);
+    editor->showPresetMenu();
+    const auto all = entriesOf (*subMenuOf (*shownMenu, "All Presets"));
+    const auto item = std::find_if (all.begin(), all.end(), [] (const MenuEntry& e) { return e.text == "empty-name"; });
+    ASSERT_NE (item, all.end());
+    menuCallback (item->id);
+    expectLoaded ("empty-name", 5000.0f);
 }
 
 TEST_F (PresetControls, ArrowsWrapAndNeverStickOnSharedNames)

@@ -77,6 +77,10 @@ ScopedRig::~ScopedRig()
 
 bool presetDocument (const uint8_t* data, size_t size)
 {
+    // Listed as the user folder's scan reads a file: its root's start tag alone.
+    juce::MemoryInputStream head (data, size, false);
+    (void) presets::readPresetHead (head);
+
     juce::MemoryInputStream in (data, size, false);
     const auto text = presets::readText (in);
     if (! text)
@@ -88,7 +92,7 @@ bool presetDocument (const uint8_t* data, size_t size)
 
     // Loaded as the app loads a preset: every parameter set from the document.
     PresetManager::Preset preset;
-    preset.name = presets::presetName (*root, "Fuzz.zelvpreset");
+    preset.name = presets::presetName (*root, "Fuzz");
     preset.category = presets::presetCategory (*root);
     preset.isFactory = true;
     preset.xmlText = *text;

@@ -11,7 +11,8 @@
 
 namespace zelv::fuzz
 {
-// A user preset file: read as text, parsed, loaded into the parameters.
+// A user preset file: its start tag read as a listing reads it, then read as
+// text, parsed and loaded into the parameters.
 bool presetDocument (const uint8_t* data, size_t size);
 // A plugin state block handed to the processor's setStateInformation.
 bool pluginState (const uint8_t* data, size_t size);

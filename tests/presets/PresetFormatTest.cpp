@@ -12,6 +12,7 @@
 #include <csignal>
 
 #include <cmath>
+#include <functional>
 
 using namespace zelv::test;
 
@@ -230,10 +231,19 @@ TEST_F (PresetFormatTest, ReaderCases)
           "From File",
           { { "filter_cutoff", 800.0f } },
           "From File.zelvpreset" },
-        { "empty name applies values but returns nothing",
+        { "empty name: the file name",
           presetDocument ("name=\"\" category=\"Lead\"", standardBody()),
-          "",
+          "case",
           { { "filter_cutoff", 800.0f } } },
+        { "blank name: the file name",
+          presetDocument ("name=\" \t \" category=\"Lead\"", standardBody()),
+          "case",
+          { { "filter_cutoff", 800.0f } } },
+        { "blank name and a file named only by its extension: no name to show, nothing loads",
+          presetDocument ("name=\" \"", standardBody()),
+          nullptr,
+          {},
+          ".zelvpreset" },
         { "non-finite numbers read as no number",
           presetDocument (meta, parametersElement ({ { "filter_cutoff", "nan" },
                                                      { "osc1_level", "inf" },
@@ -308,14 +318,18 @@ TEST_F (PresetFormatTest, MetadataFallbacksOfTheUserScan)
     writeUserFile ("Nameless.zelvpreset", presetDocument ("category=\"Pad\"", "<Parameters/>"));
     writeUserFile ("Uncategorised.zelvpreset", presetDocument ("name=\"No Category\"", "<Parameters/>"));
     writeUserFile ("Foreign.zelvpreset", presetDocument ("name=\"Foreign\"", "<Parameters/>", "\r\n", "Other"));
+    copyFixtureToUserFolder ("empty-name.zelvpreset"); // name="" category="FX"
+    writeUserFile ("Blank.zelvpreset", presetDocument ("name=\"  \" category=\"Keys\"", "<Parameters/>"));
+    writeUserFile (".zelvpreset", presetDocument ("name=\"\"", "<Parameters/>")); // nothing to go by
 
     const auto user = presets().getUserPresets();
-    ASSERT_EQ (user.size(), 2);
-    EXPECT_EQ (user[0].name, "Nameless");
-    EXPECT_EQ (user[0].category, "Pad");
-    EXPECT_EQ (user[1].name, "No Category");
-    EXPECT_EQ (user[1].category, "FX");
-    EXPECT_FALSE (user[0].isFactory);
+    ASSERT_EQ (names (user), juce::StringArray ({ "Blank", "empty-name", "Nameless", "No Category" }));
+    const char* const categories[] = { "Keys", "FX", "Pad", "FX" };
+    for (int i = 0; i < user.size(); ++i)
+    {
+        EXPECT_EQ (user[i].category, categories[i]);
+        EXPECT_FALSE (user[i].isFactory);
+    }
 }
 
 TEST_F (PresetFormatTest, WriterRefusesNamesWithoutALegalFileName)
@@ -372,6 +386,51 @@ TEST_F (PresetFormatTest, SavingTwiceUnderOneNameReplacesTheFile)
     setParam ("filter_cutoff", 100.0f);
     presets().load (user[0]);
     EXPECT_NEAR (param ("filter_cutoff"), 900.0f, 0.01f);
+}
+
+TEST_F (PresetFormatTest, SavingUnderTheNameOfAUserPresetReplacesItsFileWhereItLies)
+{
+    const auto factoryName = presets().factoryPresets.getFirst().name;
+    struct Case
+    {
+        const char* label;
+        std::function<void()> place;
+        juce::String saved;
+        juce::String written; // relative to the user folder
+        int files; // in the user folder afterwards
+    };
+    const auto userFile = [] (const char* path, const char* name)
+    { return [=] { writeUserFile (path, presetDocument (juce::String ("name=\"") + name + "\"", "<Parameters/>")); }; };
+    const Case cases[] = {
+        { "in a sub-folder", [] { copyFixtureToUserFolder ("subfolder-preset/Sub"); }, "Foo", "Sub/Foo.zelvpreset", 1 },
+        { "in a file named otherwise", userFile ("Other Name.zelvpreset", "Foo"), "Foo", "Other Name.zelvpreset", 1 },
+        { "a new name goes to the top", userFile ("Sub/Foo.zelvpreset", "Foo"), "Bar", "Bar.zelvpreset", 2 },
+        { "letter case counts", userFile ("Sub/foo.zelvpreset", "foo"), "Foo", "Foo.zelvpreset", 2 },
+        { "a factory preset's name goes to the top", [] {}, factoryName,
+          juce::File::createLegalFileName (factoryName) + ".zelvpreset", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        PresetManager::userFolder().deleteRecursively();
+        c.place();
+        setParam ("filter_cutoff", 777.0f);
+        ASSERT_TRUE (presets().saveUserPreset (c.saved, "Lead").wasOk());
+
+        EXPECT_EQ (filesInUserFolder().size(), c.files);
+        const auto byName = presets().getAllByName();
+        const auto saved = std::find_if (byName.begin(), byName.end(), [&] (auto& p) { return p.name == c.saved; });
+        ASSERT_NE (saved, byName.end());
+        EXPECT_EQ (std::count_if (byName.begin(), byName.end(), [&] (auto& p) { return p.name == c.saved; }), 1);
+        EXPECT_FALSE (saved->isFactory);
+        EXPECT_EQ (saved->category, "Lead");
+        EXPECT_EQ (saved->file, PresetManager::userFolder().getChildFile (c.written));
+
+        setParam ("filter_cutoff", 100.0f);
+        EXPECT_EQ (presets().load (*saved), c.saved);
+        EXPECT_NEAR (param ("filter_cutoff"), 777.0f, 0.01f);
+    }
 }
 
 TEST_F (PresetFormatTest, ANameWhoseFileNameCollidesKeepsThePresetOfTheOtherName)
@@ -454,8 +513,9 @@ TEST_F (PresetFormatTest, UnsafeFilesInTheUserFolderAreSkipped)
     ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (folder.getChildFile ("Zero.zelvpreset"), true));
     folder.getChildFile ("Folder.zelvpreset").createDirectory();
 
+    // Deep's fault lies past its start tag: listed, it still does not load.
     const auto listed = names (presets().getUserPresets());
-    EXPECT_EQ (listed, juce::StringArray ({ "Good" }));
+    EXPECT_EQ (listed, juce::StringArray ({ "Deep", "Good" }));
 
     EXPECT_TRUE (presets().load (userEntry (folder.getChildFile ("Deep.zelvpreset"))).isEmpty());
     EXPECT_TRUE (presets().load (userEntry (folder.getChildFile ("Pipe.zelvpreset"))).isEmpty());

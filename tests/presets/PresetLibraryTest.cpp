@@ -3,7 +3,11 @@
 
 #include "presets/PresetTestSupport.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 using namespace zelv::test;
 
@@ -109,7 +113,7 @@ TEST_F (PresetLibraryTest, UserPresetsSortNaturallyAndAreFoundInSubFolders)
     writeUserFile ("one/two/three/pad 3.zelvpreset", userDocument ("pad 3", "Pad"));
     writeUserFile (".hidden/Hidden.zelvpreset", userDocument ("Hidden", "Pad"));
     writeUserFile ("Other.xml", userDocument ("Other", "Pad"));
-    writeUserFile ("Broken.zelvpreset", "<ZelvaronPreset name=\"Broken\"><Parameters>");
+    writeUserFile ("Broken.zelvpreset", "<ZelvaronPreset name=\"Broken\"");
 
     EXPECT_EQ (names (presets().getUserPresets()), juce::StringArray ({ "Hidden", "Pad 2", "pad 3", "Pad 10" }));
 }
@@ -190,6 +194,73 @@ TEST_F (PresetLibraryTest, MenuOrderGroupsTheSevenCategoriesThenTheRest)
     EXPECT_EQ (menu[zebra - 1].category, "Bass");
     EXPECT_GE (noCategory, firstFx); // listed with the FX presets
     EXPECT_EQ (menu[noCategory].category, "FX");
+}
+
+TEST_F (PresetLibraryTest, AFileIsReadAgainOnlyOnceItHasChanged)
+{
+    // Rewrites a file in place (the same file) and gives it the modification time `shift` seconds from its old one.
+    const auto rewrite = [] (const juce::String& relativePath, const juce::String& text, int shift)
+    {
+        const auto path = PresetManager::userFolder().getChildFile (relativePath).getFullPathName();
+        struct stat before;
+        ASSERT_EQ (::stat (path.toRawUTF8(), &before), 0);
+        const int fd = ::open (path.toRawUTF8(), O_WRONLY | O_TRUNC);
+        ASSERT_GE (fd, 0);
+        ASSERT_EQ (::write (fd, text.toRawUTF8(), text.getNumBytesAsUTF8()), (ssize_t) text.getNumBytesAsUTF8());
+        ::close (fd);
+        timespec times[2] { before.st_atim, before.st_mtim };
+        times[1].tv_sec += shift;
+        ASSERT_EQ (::utimensat (AT_FDCWD, path.toRawUTF8(), times, 0), 0);
+    };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        juce::StringArray listed;
+    };
+    const Step steps[] = {
+        { "first listing",
+          []
+          {
+              writeUserFile ("a.zelvpreset", userDocument ("Alpha", "Pad"));
+              writeUserFile ("b.zelvpreset", userDocument ("Beta", "Pad"));
+          },
+          { "Alpha", "Beta" } },
+        { "same size and time: not read again",
+          [&] { rewrite ("a.zelvpreset", userDocument ("Omega", "Pad"), 0); },
+          { "Alpha", "Beta" } },
+        { "another time", [&] { rewrite ("a.zelvpreset", userDocument ("Omega", "Pad"), 1); }, { "Beta", "Omega" } },
+        { "another size",
+          [&] { rewrite ("a.zelvpreset", userDocument ("Omega Two", "Pad"), 0); },
+          { "Beta", "Omega Two" } },
+        { "added",
+          [] { writeUserFile ("sub/c.zelvpreset", userDocument ("Carrot", "Pad")); },
+          { "Beta", "Carrot", "Omega Two" } },
+        { "removed",
+          [] { PresetManager::userFolder().getChildFile ("b.zelvpreset").deleteFile(); },
+          { "Carrot", "Omega Two" } },
+        { "damaged past its start tag: listed from that tag",
+          [] { writeUserFile ("d.zelvpreset", "<ZelvaronPreset name=\"Damaged\"><Parameters><PARAM"); },
+          { "Carrot", "Damaged", "Omega Two" } },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.change();
+        EXPECT_EQ (names (presets().getUserPresets()), step.listed);
+    }
+
+    // The damaged one does not load, and changes nothing.
+    const auto before = normalisedValues (*processor);
+    for (const auto& preset : presets().getUserPresets())
+    {
+        if (preset.name == "Damaged")
+        {
+            EXPECT_TRUE (presets().load (preset).isEmpty());
+        }
+    }
+    EXPECT_EQ (normalisedValues (*processor), before);
 }
 
 TEST_F (PresetLibraryTest, LoadingAFileDeletedSinceTheListWasMadeChangesNothing)

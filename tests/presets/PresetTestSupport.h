@@ -42,6 +42,17 @@ inline juce::File writeUserFile (const juce::String& relativePath, const juce::S
     return file;
 }
 
+// Copies a file or folder from tests/presets/fixtures into the user preset folder.
+inline juce::File copyFixtureToUserFolder (const juce::String& relativePath)
+{
+    const auto fixture = juce::File (ZELVARON_PRESET_FIXTURES).getChildFile (relativePath);
+    const auto copy = PresetManager::userFolder().getChildFile (fixture.getFileName());
+    copy.getParentDirectory().createDirectory();
+    const bool copied = fixture.isDirectory() ? fixture.copyDirectoryTo (copy) : fixture.copyFileTo (copy);
+    EXPECT_TRUE (copied) << fixture.getFullPathName();
+    return copy;
+}
+
 inline juce::Array<juce::File> filesInUserFolder()
 {
     return PresetManager::userFolder().findChildFiles (juce::File::findFiles, true, "*",

@@ -1,6 +1,7 @@
 // The expat-based reader gives the same tree as JUCE's parser for every
 // document JUCE reads safely, and refuses what JUCE cannot read safely.
 
+#include "presets/PresetDocument.h"
 #include "presets/PresetManager.h"
 #include "presets/XmlReading.h"
 #include "resources/BinaryResources.h"
@@ -92,6 +93,106 @@ TEST (XmlReading, RefusesWhatCannotBeReadSafely)
 
     EXPECT_EQ (parseXml ("<r>\xff</r>", 8), nullptr); // not UTF-8
     EXPECT_NE (viaExpat (deeplyNested (zelv::presets::maxElementDepth)), nullptr);
+}
+
+TEST (XmlReading, TheStartTagAloneAgreesWithTheWholeDocument)
+{
+    using namespace zelv::presets;
+    // The root's tag and attributes as the whole document gives them; nothing when it does not read.
+    const auto wholeRoot = [] (const juce::MemoryBlock& bytes) -> std::unique_ptr<juce::XmlElement>
+    {
+        juce::MemoryInputStream in (bytes, false);
+        const auto text = readText (in);
+        auto root = text ? parseDocument (*text) : nullptr;
+        if (root == nullptr || ! hasPresetRoot (*root))
+            return {};
+        root->deleteAllChildElements();
+        return root;
+    };
+    const auto head = [] (const juce::MemoryBlock& bytes)
+    {
+        juce::MemoryInputStream in (bytes, false);
+        return readPresetHead (in);
+    };
+    const auto bytesOf = [] (const juce::String& text)
+    { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+
+    // Every preset the fuzzers kept, every finding, and documents whose start tag
+    // lies past the first piece read or comes with a byte-order mark.
+    std::vector<juce::MemoryBlock> documents;
+    const juce::File fuzz (ZELVARON_FUZZ_DIR);
+    for (const auto& folder : { fuzz.getChildFile ("corpus/preset"), fuzz.getChildFile ("findings") })
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+            file.loadFileAsData (documents.emplace_back());
+    const auto longValue = juce::String::repeatedString ("x", 10000);
+    for (const auto& text :
+         { "<!--" + longValue + "--><ZelvaronPreset name=\"After\"/>",
+           "<ZelvaronPreset name=\"" + longValue + "\" category=\"Pad\"><Parameters/></ZelvaronPreset>",
+           juce::String() })
+        documents.push_back (bytesOf (text));
+    const char marked[] = "\xef\xbb\xbf<ZelvaronPreset name=\"Marked\"/>";
+    documents.emplace_back (marked, sizeof (marked) - 1);
+    juce::MemoryOutputStream utf16;
+    utf16.writeText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><ZelvaronPreset name=\"Wide\"/>", true, true, nullptr);
+    documents.push_back (utf16.getMemoryBlock());
+    auto bigEndian = utf16.getMemoryBlock();
+    for (size_t i = 0; i + 1 < bigEndian.getSize(); i += 2)
+        std::swap (bigEndian[i], bigEndian[i + 1]);
+    documents.push_back (bigEndian);
+
+    int whole = 0;
+    for (const auto& bytes : documents)
+    {
+        if (const auto expected = wholeRoot (bytes))
+        {
+            ++whole;
+            const auto actual = head (bytes);
+            ASSERT_NE (actual, nullptr) << expected->toString().substring (0, 200);
+            EXPECT_TRUE (actual->isEquivalentTo (expected.get(), false)) << expected->toString().substring (0, 200);
+        }
+    }
+    EXPECT_GT (whole, 100);
+}
+
+TEST (XmlReading, TheStartTagAloneIsReadNoFurtherThanItsEnd)
+{
+    using namespace zelv::presets;
+    const auto head = [] (const std::string& bytes, size_t maxBytes = maxDocumentBytes)
+    {
+        juce::MemoryInputStream in (bytes.data(), bytes.size(), false);
+        return readRootStartTag (in, maxBytes);
+    };
+
+    // What follows the start tag is never looked at.
+    for (const char* text :
+         { "<r a=\"1\"><unclosed>", "<r a=\"1\">&unknown;", "<r a=\"1\"/><second/>", "<r a=\"1\">\xff" })
+    {
+        const auto root = head (text);
+        ASSERT_NE (root, nullptr) << text;
+        EXPECT_EQ (root->getStringAttribute ("a"), "1");
+        EXPECT_EQ (root->getNumChildElements(), 0);
+    }
+
+    // What comes before its end is checked as the whole reader checks it.
+    std::string manyAttributes = "<r";
+    for (int i = 0; i <= maxAttributesPerElement; ++i)
+        manyAttributes += " a" + std::to_string (i) + "=\"\"";
+    const std::string refused[] = {
+        "",
+        "  ",
+        "text<r/>",
+        "<r a=\"1\"",
+        "<r a=\"1\" a=\"2\"/>",
+        "<!DOCTYPE r><r/>",
+        "<r a=\"<\"/>",
+        std::string ("<r\0/>", 5),
+        "<\xff/>",
+        manyAttributes + "/>",
+    };
+    for (const auto& bytes : refused)
+        EXPECT_EQ (head (bytes), nullptr) << bytes.substr (0, 80);
+    EXPECT_EQ (head ("<!-- a long way -->        <r/>", 20), nullptr);
+    EXPECT_NE (head ("<!-- a long way --><r/>", 23), nullptr);
 }
 
 TEST (XmlReading, NonAsciiNamesAreRead)

@@ -33,14 +33,16 @@ juce::PopupMenu build (const juce::Array<PresetManager::Preset>& byName, const j
         juce::PopupMenu group;
         const bool ticked = addEntries (group, [&] (const PresetManager::Preset& p) { return p.category == category; });
         if (group.getNumItems() > 0)
-            categories.addSubMenu (category, group, true, juce::Image(), ticked);
+            categories.addSubMenu (category, std::move (group), true, juce::Image(), ticked);
     }
 
+    // Moved in, not copied: a big library makes long menus.
+    const bool anyPreset = all.getNumItems() > 0, anyCategory = categories.getNumItems() > 0;
     juce::PopupMenu menu;
     menu.addItem (initItem, "Init");
     menu.addSeparator();
-    menu.addSubMenu ("All Presets", all, all.getNumItems() > 0);
-    menu.addSubMenu ("Categories", categories, categories.getNumItems() > 0);
+    menu.addSubMenu ("All Presets", std::move (all), anyPreset);
+    menu.addSubMenu ("Categories", std::move (categories), anyCategory);
     menu.addSeparator();
     menu.addItem (saveItem, "Save preset...");
     menu.addItem (renameItem, "Rename");
@@ -62,7 +64,8 @@ void Editor::showPresetMenu()
                              .withTargetScreenArea (presetLabel.getScreenBounds())
                              .withMinimumWidth (presetLabel.getWidth() / 2);
 
-    showEditorMenu (std::move (menu), options, [this, list] (int result) { handlePresetMenuResult (result, list); });
+    showEditorMenu (std::move (menu), options,
+                    [this, list = std::move (list)] (int result) { handlePresetMenuResult (result, list); });
 }
 
 void Editor::handlePresetMenuResult (int result, const juce::Array<PresetManager::Preset>& list)
@@ -126,9 +129,18 @@ void Editor::stepPreset (int delta)
             if (list.getReference (i).name == name)
                 current = i;
 
-    const int target = current >= 0 ? ((current + delta) % n + n) % n : (delta < 1 ? n - 1 : 0);
-    if (loadPreset (list.getReference (target)))
-        lastStepped = { target, list.getReference (target) };
+    const auto wrapped = [n] (int index) { return (index % n + n) % n; };
+    int target = current >= 0 ? wrapped (current + delta) : (delta < 1 ? n - 1 : 0);
+
+    // An entry that no longer loads (damaged or removed since it was listed) is passed over.
+    for (int tried = 0; tried < n; ++tried, target = wrapped (target + (delta < 1 ? -1 : 1)))
+    {
+        if (loadPreset (list.getReference (target)))
+        {
+            lastStepped = { target, list.getReference (target) };
+            return;
+        }
+    }
 }
 
 void Editor::resetToInit()
