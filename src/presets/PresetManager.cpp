@@ -66,6 +66,17 @@ bool hasPresetExtension (std::string_view fileName)
     return fileName.size() >= extension.size() && fileName.substr (fileName.size() - extension.size()) == extension;
 }
 
+// Nanoseconds since the epoch of a file's last change; macOS names the field apart.
+juce::int64 modifiedNanoseconds (const struct stat& info) noexcept
+{
+#if JUCE_MAC || JUCE_IOS
+    const auto& modified = info.st_mtimespec;
+#else
+    const auto& modified = info.st_mtim;
+#endif
+    return (juce::int64) modified.tv_sec * 1000000000 + (juce::int64) modified.tv_nsec;
+}
+
 struct FolderCloser
 {
     void operator() (DIR* dir) const { ::closedir (dir); }
@@ -237,7 +248,7 @@ juce::Array<PresetManager::Preset> PresetManager::UserFolderCache::list (const j
     for (const auto& [path, info] : found)
     {
         const Stamp stamp { (juce::uint64) info.st_dev, (juce::uint64) info.st_ino, (juce::int64) info.st_size,
-                            (juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec };
+                            modifiedNanoseconds (info) };
         const auto [known, added] = files.try_emplace (path);
         auto& entry = known->second;
         entry.lastListing = listing;
