@@ -1,5 +1,12 @@
 # Shell functions for the scripts that drive the built app on an X display.
 
+# Says what failed, kills the app the script started (its id in `pid`) and exits.
+fail() {
+    echo "FAIL: $*"
+    [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null
+    exit 1
+}
+
 # Waits for the window named Zelvaron of the app whose process id is $1 to show
 # and sets `window`; says why and returns 1 when the app dies first or no window
 # shows. (The window exists unshown while the wrapper still sets itself up.)

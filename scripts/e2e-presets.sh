@@ -25,12 +25,6 @@ pid=""
 window=""
 run=0
 
-fail() {
-    echo "FAIL: $*"
-    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
-    exit 1
-}
-
 start_app() {
     run=$((run + 1))
     HOME="$home" "$app" >"$out/app-run$run.txt" 2>&1 &

@@ -17,12 +17,6 @@ trap 'rm -rf "$home"' EXIT
 settings="$home/.config/Zelvaron.settings"
 pid=""
 
-fail() {
-    echo "FAIL: $*"
-    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
-    exit 1
-}
-
 # Starts the app on the settings file as it is, waits for its window, then quits.
 run_app() {
     local name="$1"

@@ -10,6 +10,7 @@
 
 #include "parameters/Parameters.h"
 #include "processor/ProcessorEffects.h"
+#include "processor_audio/EffectMembers.h"
 #include "voice/VoiceRig.h"
 
 namespace zelv::test
@@ -24,16 +25,9 @@ constexpr int blockSize = 512;
 struct VoicedEffects
 {
     VoiceRig voices { rate, 4 };
-    float reverbSend = 1.0f;
-    std::array<OrvikLfo, ProcessorEffects::numLfos> lfos;
-    float lastFxMod[moddest::numEffectDestinations] {};
-    ProcessorEffects::DelayLine delayLine, preDelayLine;
-    juce::Reverb reverb;
-    std::array<juce::dsp::IIR::Filter<float>, ProcessorEffects::numEqFilters> reverbEq;
-    float smoothedDelayMix = -1.0f, smoothedReverbMix = -1.0f;
-    ProcessorEffects effects { { voices.host->apvts, voices.synth, voices.midiState, reverbSend, voices.tempoBpm, lfos,
-                                 lastFxMod, delayLine, reverb, preDelayLine, reverbEq, smoothedDelayMix,
-                                 smoothedReverbMix } };
+    EffectMembers members;
+    ProcessorEffects effects { members.stateWith (voices.host->apvts, voices.synth, voices.midiState,
+                                                  voices.tempoBpm) };
 
     juce::AudioBuffer<float> voiceOutput { OrviksynthVoice::numOutputChannels, blockSize };
     juce::AudioBuffer<float> block { 2, blockSize };

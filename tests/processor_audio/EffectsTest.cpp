@@ -8,6 +8,7 @@
 
 #include "parameters/ParameterHost.h"
 #include "processor/ProcessorEffects.h"
+#include "processor_audio/EffectMembers.h"
 
 namespace zelv::test
 {
@@ -39,16 +40,9 @@ struct EffectRig
     ParameterHost host;
     juce::Synthesiser synth; // no voices: the voice sources stay 0
     SharedMidiState midiState;
-    float reverbSend = 1.0f;
     float tempoBpm = 120.0f;
-    std::array<OrvikLfo, ProcessorEffects::numLfos> lfos;
-    float lastFxMod[moddest::numEffectDestinations] {};
-    ProcessorEffects::DelayLine delayLine, preDelayLine;
-    juce::Reverb reverb;
-    std::array<juce::dsp::IIR::Filter<float>, ProcessorEffects::numEqFilters> reverbEq;
-    float smoothedDelayMix = -1.0f, smoothedReverbMix = -1.0f;
-    ProcessorEffects effects { { host.apvts, synth, midiState, reverbSend, tempoBpm, lfos, lastFxMod, delayLine, reverb,
-                                 preDelayLine, reverbEq, smoothedDelayMix, smoothedReverbMix } };
+    EffectMembers members;
+    ProcessorEffects effects { members.stateWith (host.apvts, synth, midiState, tempoBpm) };
 };
 
 class EffectsTest : public ::testing::Test
@@ -447,7 +441,7 @@ TEST_F (EffectsTest, ReverbPreDelayIsExact)
 TEST_F (EffectsTest, ReverbSendZeroSwitchesReverbOff)
 {
     setParam ("fx_reverb_mix", 1.0f);
-    rig->reverbSend = 0.0f;
+    rig->members.reverbSend = 0.0f;
     const auto in = impulse (2048, 0.7f, -0.2f, 5);
     const auto out = run (in);
     EXPECT_EQ (out.left, in.left);

@@ -152,6 +152,7 @@ TEST (VoiceFilterInVoice, CutoffIsClampedBelowNyquistAtALowVoiceRate)
     EXPECT_GT (out.getMagnitude (0, 0, out.getNumSamples()), 0.1f);
 }
 
+// A filter set-up of the voice: type (0 low-pass, 1 high-pass), slope (0 12 dB, 1 24 dB), resonance.
 struct VoiceResponseCase
 {
     int type;
@@ -193,13 +194,6 @@ TEST (VoiceFilterInVoice, TypeSlopeAndResonanceReachTheFilter)
     }
 }
 
-struct ResponseRow
-{
-    int type;
-    int slope;
-    float q;
-};
-
 // How the voice reaches its filter: a steady cutoff takes one coefficient set
 // per chunk, a moving one (here by a hair) a set per sample; oscillator 1's bus
 // share runs the bus channels.
@@ -220,7 +214,7 @@ TEST (VoiceFilterInVoice, ResponseFollowsTheAnalyticOneAtEveryResonanceSlopeAndT
     constexpr int note = 93;
     const double f = OrviksynthVoice::frequencyOfNote (note); // 1760 Hz
     constexpr int lp = 0, hp = 1, dB12 = 0, dB24 = 1;
-    const ResponseRow rows[] = {
+    const VoiceResponseCase rows[] = {
         { lp, dB12, 0.1f }, { lp, dB12, 1.0f }, { lp, dB12, 4.0f }, { lp, dB24, 0.1f }, { lp, dB24, 0.5f },
         { lp, dB24, 2.0f }, { lp, dB24, 4.0f }, { hp, dB12, 0.1f }, { hp, dB12, 4.0f }, { hp, dB24, 0.1f },
         { hp, dB24, 0.5f }, { hp, dB24, 2.0f }, { hp, dB24, 4.0f },
